@@ -1,13 +1,14 @@
--- The game's main script, run once the display is up: the screens start
--- here. For now the title layer (title.lua) stays up; a key or a click on it
--- opens the widgets dialog (widgets.lua), and closing that comes back to the
--- title. The dialog's Play a Show button plays a show (the loading screen,
--- then the stage: scripts/demo.lua) as the player "Player"; its end comes back to the
--- title. The Studio button tours the studio instead, with the classmates
--- and the host idling, where the announcer opens the show and each key
--- glides the camera to the next of the show's shots while the cast waves or
--- claps and the host says a line of the show, with subtitles; Escape comes
--- back to the title.
+-- The game's main script, run once the display is up. The main menu
+-- (scripts/mainmenu.lua) stays at the bottom of the screens; on the first
+-- start, with no player yet, the player choice opens over it. Its buttons:
+-- a new show or the saved one (the loading screen, then the stage's
+-- script scripts/demo.lua, whose end comes back to the menu), the player
+-- choice, the options, a tour of the studio, the honours class and quit.
+--
+-- The studio tour: the classmates and the host idle, the announcer opens
+-- the show, and each key glides the camera to the next of the show's shots
+-- while the cast waves or claps and the host says a line of the show, with
+-- subtitles; Escape comes back to the menu.
 
 -- The shots in turn, the last back to where the camera started, each with
 -- what the classmates (0 to 4) and the host (255) do meanwhile and the
@@ -34,25 +35,11 @@ end
 -- The loading screen (pushed as "loading_window") loads the studio and the
 -- cast, then runs the stage's script, which plays the show; the show's end
 -- pops the layers from "loading_window" up.
-local function PlayShow()
-    if GetNumUsers() == 0 then
-        CreateNewUser("Player")
-    end
-    PushModal("loading_window")
-    ReadFile("scripts/loading.lua")
-    local depth = GetWindowDepth()
-    repeat
-        WaitForMessage()
-    until GetWindowDepth() < depth
-    studioLoaded = true
-end
-
 local function VisitStudio()
     LoadSet()
     StudioTour(true)
     PushModal("stage")
     ReadFile("scripts/stage.lua")
-    UseSubtitles(true)
     StartIdleAnimations()
     for _, line in ipairs(kOpening) do
         PlayVoiceOver(line)
@@ -92,20 +79,89 @@ local function VisitStudio()
     StudioTour(false)
 end
 
-return function()
-    PushModal("title")
-    ReadFile("title.lua")
+-- The menu's honours switch: shown to players who earned the class, on
+-- when they engaged it.
+local function UpdateHonors()
+    local available = HonorsAvail()
+    EnableWindow("btn_Honors", available)
+    SetButtonToggleState("btn_Honors", available and HonorsEngaged())
+end
+
+-- A player to play as: the current one, or one chosen (or made) now.
+local function HavePlayer()
+    return GetNumUsers() > 0 or DoModal("scripts/chooseplayer.lua") == "play"
+end
+
+-- The loading screen (pushed as "loading_window") loads the studio and the
+-- cast, then runs the stage's script, which plays the show; the show's end
+-- pops the layers from "loading_window" up and refreshes the menu. A
+-- continue request must follow the menu's last refresh.
+local function PlayShow(resume)
+    if not HavePlayer() then
+        return
+    end
+    SetContinue(resume)
+    StopMusic()
+    PushModal("loading_window")
+    ReadFile("scripts/loading.lua")
+    local depth = GetWindowDepth()
+    repeat
+        WaitForMessage()
+    until GetWindowDepth() < depth
+    studioLoaded = true
+end
+
+local function ChoosePlayer()
+    if DoModal("scripts/chooseplayer.lua") == "play" then
+        PlayShow(false)
+    end
+end
+
+local function Options()
+    local w = PushModal("options menu")
+    ReadFile("scripts/options.lua")
     DoFitToChildren()
+    WaitForCloseMessage(w)
+end
+
+local function Honors()
+    local on = GetButtonToggleState("btn_Honors")
+    SetHonors(on)
+    if on then
+        PlayHonorsVO()
+    end
+end
+
+local function Quit()
+    StopMusic()
+    PostMessage(CreateNamedMessage(kQuitNow, "quit"))
+end
+
+local kActions = {
+    btn_NewGame = function() PlayShow(false) end,
+    btn_ContinueGame = function() PlayShow(true) end,
+    btn_Players = ChoosePlayer,
+    btn_Options = Options,
+    btn_Studio = VisitStudio,
+    btn_Honors = Honors,
+    btn_Quit = Quit,
+}
+
+return function()
+    PushModal("main menu")
+    ReadFile("scripts/mainmenu.lua")
+    DoFitToChildren()
+    UpdateHonors()
+    if GetNumUsers() == 0 then
+        DoModal("scripts/chooseplayer.lua")
+        UpdateHonors()
+    end
     while true do
-        local m
-        repeat
-            m = WaitForMessage()
-        until m ~= nil and m.type == kPressAnyKey
-        local choice = DoModal("widgets.lua")
-        if choice == "studio" then
-            VisitStudio()
-        elseif choice == "show" then
-            PlayShow()
+        local m = WaitForMessage()
+        local action = m ~= nil and m.type == kButtonPress and kActions[m.name]
+        if action then
+            action()
+            UpdateHonors()
         end
     end
 end

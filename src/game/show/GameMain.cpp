@@ -27,8 +27,6 @@
 #include "platform/PlatformEvent.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
-#include "sound/Sound.h"
-#include "sound/SoundInstance.h"
 #include "ui/Slider.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowScript.h"
@@ -88,10 +86,6 @@ void GameMain(TApplication* application, const char* commandLine)
     KQuestion::RegisterAnswerWindows();
     // A stage that opens starts a show, which runs through these states.
     KShow::RegisterShowStates();
-    // The title theme plays, looping, while the start screen is up.
-    std::shared_ptr<TSound> theme = TSound::Create(TString("music/theme.ogg"), true, kSoundGroupMusic);
-    if (theme)
-        theme->Play(1);
     // From here on the screens are driven by the main script.
     TWindowManager* windows = application->GetWindowManager();
     if (windows) {
@@ -119,7 +113,5 @@ void GameMain(TApplication* application, const char* commandLine)
 
     trigger.reset();
     KEvent::SetConfettiFactory(nullptr);
-    if (theme)
-        theme->StopAll();
     DestroyGameSingletons();
 }

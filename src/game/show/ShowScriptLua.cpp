@@ -56,6 +56,12 @@ bool HasSavedShow()
     return GameRecord::HasSavedShow();
 }
 
+// Whether the current player has the honours class switched on.
+bool HonorsEngaged()
+{
+    return GameSettings::Instance()->GetHonorsEngaged();
+}
+
 } // namespace
 
 void RegisterShowScriptLua(lua_State* L)
@@ -69,4 +75,5 @@ void RegisterShowScriptLua(lua_State* L)
     LuaBind<&StudioTour>(L, "StudioTour");
     LuaBind<&SetContinue>(L, "SetContinue");
     LuaBind<&HasSavedShow>(L, "HasSavedShow");
+    LuaBind<&HonorsEngaged>(L, "HonorsEngaged");
 }

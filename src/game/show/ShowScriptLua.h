@@ -12,5 +12,7 @@ struct lua_State;
 //   HasSavedShow()          whether the current player has a saved show
 //   SetContinue([on])       the next show resumes the saved show (no
 //                           argument: it does) or not
+//   HonorsEngaged()         whether the current player has the honours
+//                           class switched on
 //   StudioTour(on)          while on, a stage opens without starting a show
 void RegisterShowScriptLua(lua_State* L);
