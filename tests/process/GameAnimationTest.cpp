@@ -21,8 +21,8 @@ local function NextKey()
 end
 
 return function()
-    PushModal("title")
-    ReadFile("title.lua")
+    PushModal("main menu")
+    ReadFile("scripts/mainmenu.lua")
     DoFitToChildren()
     NextKey()
     PlayMoneyDisplay(12, true)

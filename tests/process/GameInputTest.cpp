@@ -1,7 +1,7 @@
-// The game played through real X input (XTest) under xvfb-run: a key on the
-// title opens the widgets dialog, a click on its close button closes it.
-#include <X11/keysym.h>
-
+// The game played through real X input (XTest) under xvfb-run: on a first
+// start the player choice is over the main menu; a click on its Back button
+// leaves the menu, whose Options button opens the options and their Done
+// button closes them again.
 #include <thread>
 
 #include "GameScreen.h"
@@ -10,40 +10,61 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The widgets dialog (assets/widgets.lua): 480 x 400 centred, its close
-// button 160 x 40 at (300, 340) inside it.
-constexpr PictureArea kDialog{160, 100, 480, 400};
-constexpr int kCloseX = kDialog.x + 300 + 80, kCloseY = kDialog.y + 340 + 20;
+// The player choice and the options are 480 x 400 panels in the middle of
+// the picture; their Back and Done buttons sit at the same place in them.
+constexpr PictureArea kPanel{160, 100, 480, 400};
+constexpr int kBackX = kPanel.x + 260 + 80, kBackY = kPanel.y + 350 + 20;
+constexpr int kDoneX = kPanel.x + 260 + 80, kDoneY = kPanel.y + 330 + 20;
+// The menu's Options button.
+constexpr int kOptionsX = 400, kOptionsY = 410;
 
-class GameInputTest : public GameScreenTest {};
+class GameInputTest : public GameScreenTest {
+protected:
+    // The panel's pixels once they have not changed for a few frames.
+    std::vector<unsigned long> Settled()
+    {
+        std::vector<unsigned long> last = Pixels(kPanel);
+        for (int still = 0, i = 0; i < 100 && still < 3; ++i) {
+            std::this_thread::sleep_for(100ms);
+            std::vector<unsigned long> now = Pixels(kPanel);
+            still = Difference(now, last) < 0.001 ? still + 1 : 0;
+            last = std::move(now);
+        }
+        return last;
+    }
+};
 
-TEST_F(GameInputTest, AKeyOpensTheWidgetsDialogAndAClickOnCloseClosesIt)
+TEST_F(GameInputTest, ClicksLeaveThePlayerChoiceAndOpenAndCloseTheOptions)
 {
     StartGame();
     if (HasFatalFailure())
         return;
+    MovePointer(60, 60);
+    const std::vector<unsigned long> choice = Settled();
+    ASSERT_FALSE(choice.empty()) << "the window's pixels cannot be read";
 
-    // The title alone: the picture settles within a few frames.
-    std::this_thread::sleep_for(300ms);
-    const std::vector<unsigned long> title = Pixels(kDialog);
-    ASSERT_FALSE(title.empty()) << "the window's pixels cannot be read";
+    ClickAt(kBackX, kBackY);
+    ASSERT_TRUE(WaitUntil([&] { return Difference(Pixels(kPanel), choice) > 0.2; }, 10s))
+        << "the player choice did not close on a click on Back";
+    MovePointer(60, 60);
+    const std::vector<unsigned long> menu = Settled();
 
-    PressKey(XK_space);
-    ASSERT_TRUE(WaitUntil([&] { return Difference(Pixels(kDialog), title) > 0.5; }, 10s))
-        << "the dialog did not open on a key";
-
-    // The dialog stays up on its own.
+    ClickAt(kOptionsX, kOptionsY);
+    ASSERT_TRUE(WaitUntil([&] { return Difference(Pixels(kPanel), menu) > 0.2; }, 10s))
+        << "the options did not open";
+    // They stay up on their own.
     std::this_thread::sleep_for(500ms);
-    EXPECT_GT(Difference(Pixels(kDialog), title), 0.5);
+    EXPECT_GT(Difference(Pixels(kPanel), menu), 0.2);
 
-    ClickAt(kCloseX, kCloseY);
-    EXPECT_TRUE(WaitUntil([&] { return Difference(Pixels(kDialog), title) < 0.01; }, 10s))
-        << "the dialog did not close on a click on its close button";
+    ClickAt(kDoneX, kDoneY);
+    MovePointer(60, 60);
+    EXPECT_TRUE(WaitUntil([&] { return Difference(Pixels(kPanel), menu) < 0.01; }, 10s))
+        << "Done did not bring the menu back";
 
-    // Back on the title, a key opens it again.
-    PressKey(XK_space);
-    EXPECT_TRUE(WaitUntil([&] { return Difference(Pixels(kDialog), title) > 0.5; }, 10s))
-        << "the title did not take a key after the dialog closed";
+    // The menu still answers: the options open again.
+    ClickAt(kOptionsX, kOptionsY);
+    EXPECT_TRUE(WaitUntil([&] { return Difference(Pixels(kPanel), menu) > 0.2; }, 10s))
+        << "the menu did not take a click after the options closed";
 
     CloseGame();
 }

@@ -38,6 +38,9 @@ end
 )";
 
 constexpr PictureArea kWhole{0, 0, 800, 600};
+// The player choice's Back button and the main menu's Studio Tour button.
+constexpr int kChoiceBackX = 500, kChoiceBackY = 470;
+constexpr int kStudioX = 400, kStudioY = 460;
 // The classmates' heads and shoulders over their pedestals in the intro
 // shot.
 constexpr PictureArea kSeats{60, 300, 680, 140};
@@ -124,7 +127,7 @@ protected:
         return Settled();
     }
 
-    // The picture once a screen is drawn (many colours: the title or the
+    // The picture once a screen is drawn (many colours: a menu or the
     // studio) and at rest.
     std::vector<unsigned long> Drawn()
     {
@@ -168,32 +171,33 @@ TEST_F(GameStageTest, ATestScriptShowsTheStudioAndMovesTheCameraThroughTheShots)
     CloseGame();
 }
 
-// The way a person gets there today: the title, the widgets dialog's
-// Studio button, a key for the next shot, Escape back to the title.
-TEST_F(GameStageTest, TheStudioOpensFromTheWidgetsDialogAndEscapeGoesBackToTheTitle)
+// The way a person gets there: on a first start the player choice's Back
+// button, then the main menu's Studio Tour button, a key for the next shot,
+// Escape back to the menu.
+TEST_F(GameStageTest, TheStudioTourOpensFromTheMainMenuAndEscapeGoesBackToIt)
 {
     StartGame(GameFolder());
     if (HasFatalFailure())
         return;
     MovePointer(400, 300);
-    const std::vector<unsigned long> title = Drawn();
-    PressKey(XK_space);
-    ASSERT_TRUE(WaitUntil([&] { return Difference(Pixels(kWhole), title) > 0.1; }, 20s)) << "no dialog";
-    const std::vector<unsigned long> dialog = Settled();
-    ClickAt(260, 460);
+    const std::vector<unsigned long> choice = Drawn();
+    ClickAt(kChoiceBackX, kChoiceBackY);
+    ASSERT_TRUE(WaitUntil([&] { return Difference(Pixels(kWhole), choice) > 0.05; }, 20s)) << "no menu";
+    MovePointer(400, 300);
+    const std::vector<unsigned long> menu = Settled();
+    ClickAt(kStudioX, kStudioY);
     // The click lands (its events are sent late, as a hand's) before the
     // pointer moves away from the edges.
-    ASSERT_TRUE(WaitUntil([&] { return Difference(Pixels(kWhole), dialog) > 0.5; }, 20s)) << "no studio";
+    ASSERT_TRUE(WaitUntil([&] { return Difference(Pixels(kWhole), menu) > 0.5; }, 20s)) << "no studio";
     MovePointer(400, 300);
     const std::vector<unsigned long> wide = Drawn();
-    EXPECT_GT(Difference(wide, title), 0.5);
 
     PressKey(XK_space);
     EXPECT_GT(Difference(MovedFrom(wide), wide), 0.5) << "a key did not move the camera";
 
     PressKey(XK_Escape);
-    EXPECT_TRUE(WaitUntil([&] { return Difference(Pixels(kWhole), title) < 0.01; }, 20s))
-        << "Escape did not bring the title back (" << Difference(Pixels(kWhole), title) << " differs)";
+    EXPECT_TRUE(WaitUntil([&] { return Difference(Pixels(kWhole), menu) < 0.01; }, 20s))
+        << "Escape did not bring the menu back (" << Difference(Pixels(kWhole), menu) << " differs)";
 
     ExpectCleanLog();
     CloseGame();
