@@ -7,7 +7,6 @@
 #include "game/show/ShowController.h"
 #include "game/show/event/Event.h"
 #include "game/show/event/SoundEvents.h"
-#include "game/show/screens/ScreenChildren.h"
 #include "game/show/vo/KVOElem.h"
 #include "game/show/vo/VOTable.h"
 #include "platform/Log.h"
@@ -35,6 +34,27 @@ void ShowChild(TWindow& menu, const char* name, bool shown)
         child->SetFlags(shown ? uint32_t(kWindowShown) : 0u);
     else
         WriteLog("MainMenu: no \"%s\"", name);
+}
+
+// The string "welcome" with the player's name as its first argument. The
+// name goes in after the lookup, so that it is never read as a string-table
+// reference, and escaped, so that backslashes and "<" show as typed.
+TString WelcomeText(const TString& name)
+{
+    const TString slot("\x01");
+    TString literal;
+    for (const char* p = name.c_str(); *p; ++p) {
+        if (*p == '\\' || *p == '<')
+            literal += '\\';
+        literal += *p;
+    }
+    TWindowScript* script = GetWindowScript();
+    TWindowScriptHost* host = script ? script->GetHost() : nullptr;
+    const TString args[5] = {slot};
+    TString text = host ? host->GetString(TString("welcome"), args) : TString("welcome");
+    // A host that does not expand arguments leaves the placeholder.
+    text.Replace(text.Find(slot) >= 0 ? slot : TString("%1%"), literal, TString::kAll);
+    return text;
 }
 
 } // namespace
@@ -108,10 +128,8 @@ void TMainMenu::SetWelcomeName()
         welcome->SetFlags(0);
         return;
     }
-    TString text = ShowScreens::LookupLabel(TString("welcome"));
-    text.Replace(TString("%1%"), settings->GetCurrentUserName(), TString::kAll);
     if (TText* label = TWindow::Cast<TText>(welcome))
-        label->SetText(text);
+        label->SetText(WelcomeText(settings->GetCurrentUserName()));
     welcome->SetFlags(kWindowShown);
 }
 
