@@ -1,13 +1,38 @@
 // The game's main script (assets/scripts/mainloop.lua) run by the window
-// script without a display: the title layer comes up, a key on it opens the
-// widgets dialog (assets/widgets.lua, drawn with the textures the build
-// makes), and that dialog's close button brings the title back. Labels go
-// through the game's string table, as in the game.
+// script without a display, through the real window manager and the game's
+// own menu, player, options and credits scripts, with the game settings over
+// a temporary preferences file: the first start's player choice, the
+// greeting of a player made by typing a name, the menu's buttons and what
+// each opens, the Continue and Honours buttons, and quitting. Labels go
+// through the game's string table, as in the game. Also the widgets dialog
+// (assets/widgets.lua), a gallery of every widget.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SettingsTestSupport.h"
 #include "StringTableHost.h"
 #include "game/show/GameMain.h"
+#include "game/show/GameRecord.h"
+#include "game/show/ShowController.h"
+#include "game/show/ShowScriptLua.h"
+#include "game/show/screens/LoadingScreen.h"
+#include "game/show/screens/MainMenu.h"
+#include "game/show/screens/OptionMenu.h"
+#include "game/show/states/StateSupport.h"
+#include "game/show/vo/VOTable.h"
 #include "platform/StringTable.h"
+#include "render/FontCache.h"
+#include "render/MarkupState.h"
+#include "render/TextChars.h"
+#include "render/TextServices.h"
+#include "support/SyntheticFont.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Slider.h"
@@ -17,12 +42,44 @@
 
 namespace {
 
+using uitest::Ev;
+
 const char* const kUiTextures[] = {
     "button_normal", "button_pressed", "button_rollover", "button_on", "check_off", "check_on",
     "radio_off", "radio_on", "slider_top", "slider_mid", "slider_bot", "slider_thumb",
     "slider_thumb_roll", "round_normal", "round_pressed", "round_rollover", "round_mask", "panel",
-    "title_backdrop",
+    "title_backdrop", "loading_frame", "loading_bar",
 };
+
+const char* const kDialogScripts[] = {
+    "scripts/mainmenu.lua", "scripts/chooseplayer.lua", "scripts/entername.lua", "scripts/deleteplayer.lua",
+    "scripts/options.lua", "scripts/credits.lua", "scripts/loading.lua", "widgets.lua",
+};
+
+// The characters a text window draws for its text: markup tags left out,
+// escapes read as the characters they stand for.
+std::string Drawn(const TString& text)
+{
+    const char* s = text.c_str();
+    const size_t length = text.Length();
+    const size_t lastClose = TMarkupTag::LastClose(s, length);
+    TMarkupTag tag;
+    std::string drawn;
+    size_t pos = 0;
+    while (pos < length) {
+        size_t end = 0;
+        if (s[pos] == '<' && tag.Read(s, length, pos, lastClose, end)) {
+            pos = end;
+            continue;
+        }
+        size_t start = pos;
+        uint32_t code = 0;
+        bool escaped = false;
+        if (ReadTextChar(s, length, pos, code, escaped))
+            drawn.append(s + start + (escaped ? 1 : 0), s + pos);
+    }
+    return drawn;
+}
 
 class MainScriptTest : public uitest::WindowScriptFixture {
 protected:
@@ -30,17 +87,46 @@ protected:
     {
         mScriptHost = &mStrings;
         WindowScriptFixture::SetUp();
-        RegisterGameWindowTypes(mManager.get());
-        // Under the names the game opens them by: the main script as an
-        // asset, dialog files through "assets/" paths.
+        mkdir((mRoot + "/user").c_str(), 0755);
+        // The main script as an asset; the files it and the dialog library
+        // open, through "assets/" paths.
         AddGameAsset("scripts/mainloop.lua", std::string(QUILLORY_SOURCE_DIR) + "/assets/scripts/mainloop.lua");
-        AddGameAsset("assets/title.lua", std::string(QUILLORY_SOURCE_DIR) + "/assets/title.lua");
-        AddGameAsset("assets/widgets.lua", std::string(QUILLORY_SOURCE_DIR) + "/assets/widgets.lua");
+        for (const char* script : kDialogScripts)
+            AddGameAsset(std::string("assets/") + script, std::string(QUILLORY_SOURCE_DIR) + "/assets/" + script);
         for (const char* name : kUiTextures)
             AddGameAsset(std::string("ui/") + name + ".png", std::string(QUILLORY_ASSET_DIR) + "/ui/" + name + ".png");
+        AddGameAsset("credits.txt", std::string(QUILLORY_SOURCE_DIR) + "/assets/credits.txt");
         AddGameAsset("strings.xml", std::string(QUILLORY_SOURCE_DIR) + "/assets/strings.xml");
         ASSERT_TRUE(mStrings.table.Load(TString("strings.xml")));
         mManager->SetTranslateLabels(true);
+        mFace = synthetic_font::Bytes();
+        for (const char* font : {"fonts/default.mvec", "fonts/bold.mvec"})
+            RegisterMemoryFile(font, mFace.data(), uint32_t(mFace.size()));
+        mFonts = std::make_unique<TFontCache>(mFace.data(), mFace.size());
+        SetTextServices(mFonts.get(), nullptr);
+        mSettingsHost.windows = mManager.get();
+        mSettingsHost.strings = &mStrings.table;
+        mSettings = GameSettings::Create(&mSettingsHost);
+        mBaseModals = mManager->GetModalCount();
+        RegisterGame();
+    }
+    void TearDown() override
+    {
+        PopEverything();
+        GameSettings::Destroy();
+        ShowController::Destroy();
+        KVO::VOTable::Destroy();
+        ClearConfig();
+        WindowScriptFixture::TearDown();
+        SetTextServices(nullptr, nullptr);
+        mFonts.reset();
+    }
+
+    // What the game's main function gives the script before it starts it.
+    void RegisterGame()
+    {
+        RegisterGameWindowTypes(mManager.get());
+        RegisterShowScriptLua(mScript->GetState());
     }
 
     void AddGameAsset(const std::string& name, const std::string& path)
@@ -53,75 +139,330 @@ protected:
         RegisterMemoryFile(name.c_str(), mAssets.back()->data(), uint32_t(mAssets.back()->size()));
     }
 
-    void Settle(int passes = 3)
+    void StartGame()
     {
-        for (int i = 0; i < passes; ++i) {
+        ASSERT_TRUE(mScript->RunFile(TString("scripts/mainloop.lua"))) << mLog.Text();
+        Settle();
+        ASSERT_TRUE(mScript->IsWaiting()) << mLog.Text();
+    }
+
+    // The script starts again on the same settings: a new window script,
+    // with the settings' functions published in it.
+    void RestartScript()
+    {
+        PopEverything();
+        mManager->Init(nullptr);
+        mScript = std::make_unique<TWindowScript>(&mStrings);
+        mManager->Init(mScript.get());
+        mManager->SetTranslateLabels(true);
+        mSettings->RegisterLua(mScript->GetState());
+        RegisterGame();
+        StartGame();
+    }
+
+    void PopEverything()
+    {
+        while (mManager->GetModalCount() > mBaseModals)
+            mManager->PopModal();
+        Pump();
+    }
+
+    void Settle()
+    {
+        for (int i = 0; i < 4; ++i) {
             Tick(20);
             Pump();
         }
     }
 
-    TWindow* Find(const char* name) { return mManager->GetTopModal()->FindChild(TString(name)); }
+    // Layers over the root window.
+    uint32_t Layers() const { return mManager->GetModalCount() - mBaseModals; }
+    TWindow* Find(const char* name)
+    {
+        TModalWindow* top = mManager->GetTopModal();
+        return top ? top->FindChild(TString(name)) : nullptr;
+    }
+    bool IsShown(const char* name)
+    {
+        TWindow* window = Find(name);
+        return window && window->HasFlags(kWindowShown);
+    }
+    std::string TopName()
+    {
+        TModalWindow* top = mManager->GetTopModal();
+        return top ? top->GetName().c_str() : "<none>";
+    }
+    TMainMenu* Menu() { return TWindow::Cast<TMainMenu>(Find("main_menu")); }
+    // The text a window shows (a button's through its "label" child).
+    std::string Label(const char* name)
+    {
+        TWindow* window = Find(name);
+        if (window && !TWindow::Cast<TText>(window))
+            window = window->FindChild(TString("label"));
+        TText* text = TWindow::Cast<TText>(window);
+        return text ? Drawn(text->TText::GetText()) : "<no text>";
+    }
 
-    // A left click at a point of the window (its centre by default).
-    void Click(TWindow* window, int32_t x = -1, int32_t y = -1)
+    // A left click at the window's centre, through the window manager.
+    void Click(TWindow* window)
     {
         ASSERT_NE(window, nullptr);
-        const TPoint p =
-            window->ClientToScreen({x < 0 ? window->GetWidth() / 2 : x, y < 0 ? window->GetHeight() / 2 : y});
-        mManager->HandleEvent(uitest::Ev(kEventMouseMove, p.x, p.y));
-        mManager->HandleEvent(uitest::Ev(kEventLeftDown, p.x, p.y));
-        mManager->HandleEvent(uitest::Ev(kEventLeftUp, p.x, p.y));
+        const TPoint p = window->ClientToScreen({window->GetWidth() / 2, window->GetHeight() / 2});
+        ClickAt(p.x, p.y);
+    }
+    void Click(const char* name)
+    {
+        SCOPED_TRACE(name);
+        Click(Find(name));
+    }
+    void ClickAt(int32_t x, int32_t y)
+    {
+        for (int32_t type : {kEventMouseMove, kEventLeftDown, kEventLeftUp})
+            mManager->HandleEvent(Ev(type, x, y));
+        Settle();
+    }
+    void Type(const std::string& text)
+    {
+        for (char c : text)
+            mManager->HandleEvent(Ev(kEventChar, 0, 0, static_cast<unsigned char>(c)));
         Settle();
     }
 
+    // In the player choice: a new player of that name, typed in.
+    void MakePlayer(const std::string& name)
+    {
+        ASSERT_NE(Find("chooseplayer"), nullptr) << TopName();
+        Click("btn_new");
+        ASSERT_NE(Find("entername"), nullptr) << mLog.Text();
+        Type(name);
+        Click("btn_ok");
+        ASSERT_EQ(Find("entername"), nullptr) << name;
+    }
+
+    // A script error, reported by the dialog library, a chunk or a resume.
+    bool ScriptFailed() const { return LogHas("Lua error") || LogHas("Lua Error") || LogHas("lua_resume"); }
+
     std::vector<std::unique_ptr<std::string>> mAssets;
     showtest::StringTableHost mStrings;
+    settingstest::FakeSettingsHost mSettingsHost;
+    GameSettings* mSettings = nullptr;
+    std::vector<uint8_t> mFace;
+    std::unique_ptr<TFontCache> mFonts;
+    uint32_t mBaseModals = 0;
 };
 
-TEST_F(MainScriptTest, TitleLayerStaysUntilAKeyOrAClick)
+TEST_F(MainScriptTest, TheFirstStartOffersThePlayerChoiceOverTheMenu)
 {
-    const int depthBefore = std::stoi(Eval("GetWindowDepth()"));
-    ASSERT_TRUE(mScript->RunFile(TString("scripts/mainloop.lua"))) << mLog.Text();
-    ASSERT_TRUE(mScript->IsWaiting());
-    EXPECT_EQ(Eval("GetWindowDepth()"), std::to_string(depthBefore + 1));
-    ASSERT_NE(Find("title"), nullptr);
-    // An opaque picture under everything, so nothing of a closed dialog
-    // stays on the screen; the name and the prompt from the string table.
-    TImage* backdrop = TWindow::Cast<TImage>(Find("backdrop"));
-    ASSERT_NE(backdrop, nullptr);
-    EXPECT_EQ(backdrop->GetWidth(), 800);
-    EXPECT_EQ(backdrop->GetHeight(), 600);
-    EXPECT_NE(backdrop->GetTexture(), nullptr);
-    EXPECT_EQ(Eval("GetLabel('name')"), "Quillory");
-    EXPECT_EQ(Eval("GetLabel('prompt')").rfind("Press any key", 0), 0u);
+    StartGame();
+    ASSERT_NE(Find("chooseplayer"), nullptr) << mLog.Text();
+    ASSERT_EQ(Layers(), 2u);
+    EXPECT_EQ(std::string(mManager->GetModal(1)->GetName().c_str()), "main menu");
 
-    // Time and idle passes alone leave it up.
-    for (int i = 0; i < 5; ++i) {
-        Tick(100);
-        Pump();
+    // Back without a player: the menu, with no one to greet.
+    Click("btn_back");
+    EXPECT_EQ(TopName(), "main menu");
+    ASSERT_NE(Menu(), nullptr);
+    EXPECT_FALSE(IsShown("txt_welcome"));
+    EXPECT_EQ(Label("txt_earnings"), "$ 0");
+    EXPECT_EQ(Label("title"), "Quillory");
+
+    // The buttons where the process tests click them, with the string
+    // table's labels; Continue and Honours hidden.
+    const struct {
+        const char* name;
+        int32_t left, top;
+        const char* label;
+        bool shown;
+    } buttons[] = {
+        {"btn_NewGame", 320, 240, "New Show", true},         {"btn_ContinueGame", 320, 290, "Continue Show", false},
+        {"btn_Players", 320, 340, "Players", true},          {"btn_Options", 320, 390, "Options", true},
+        {"btn_Studio", 320, 440, "Studio Tour", true},       {"btn_Quit", 320, 510, "Quit", true},
+        {"btn_Honors", 620, 540, "Honours Class", false},
+    };
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.name);
+        ASSERT_NE(TWindow::Cast<TButton>(Find(b.name)), nullptr);
+        const TRect r = Find(b.name)->GetScreenRect();
+        EXPECT_EQ(r, TRect(b.left, b.top, b.left + 160, b.top + 40));
+        EXPECT_EQ(Label(b.name), b.label);
+        EXPECT_EQ(IsShown(b.name), b.shown);
     }
-    ASSERT_NE(Find("title"), nullptr);
-    EXPECT_EQ(Eval("GetWindowDepth()"), std::to_string(depthBefore + 1));
 
-    // A key nobody handles reaches the script as "press any key" and opens
-    // the widgets dialog over the title.
-    mManager->HandleEvent(uitest::Ev(kEventKeyDown, 0, 0, 'A'));
-    Settle();
-    EXPECT_EQ(Eval("GetWindowDepth()"), std::to_string(depthBefore + 2));
-    EXPECT_NE(Find("widgets"), nullptr);
+    // A new show needs a player: the choice again, and back is no show.
+    ClickAt(400, 260);
+    ASSERT_NE(Find("chooseplayer"), nullptr) << TopName();
+    Click("btn_back");
+    EXPECT_EQ(TopName(), "main menu");
+    EXPECT_EQ(Layers(), 1u);
+    EXPECT_EQ(mSettings->GetNumUsers(), 0);
     EXPECT_TRUE(mScript->IsWaiting());
-    EXPECT_FALSE(LogHas("rror")) << mLog.Text();
+    EXPECT_FALSE(LogHas("Missing string")) << mLog.Text();
+    EXPECT_FALSE(ScriptFailed()) << mLog.Text();
 }
 
-TEST_F(MainScriptTest, WidgetsDialogHasEveryWidgetAndItsCloseButtonReturnsToTheTitle)
+TEST_F(MainScriptTest, APlayerMadeByTypingIsGreetedByTheNameAsTyped)
 {
-    ASSERT_TRUE(mScript->RunFile(TString("scripts/mainloop.lua"))) << mLog.Text();
-    TModalWindow* title = mManager->GetTopModal();
-    // A click on the title opens the dialog too.
-    Click(Find("title"), 400, 300);
-    TModalWindow* dialog = mManager->GetTopModal();
-    ASSERT_NE(dialog, title);
+    // Names that mean something to Lua or to the text markup (the name
+    // field takes 16 characters).
+    const std::vector<std::string> names = {
+        "O'Ne\\il <b>\"x\"",
+        "]] pwned=1 --[[",
+        "\")..os.exit()..(",
+        "\\\")pwned=2--",
+        "%1% \\n [[x]]",
+    };
+    StartGame();
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        // The first from the first start's choice, the others through the
+        // menu's Players button.
+        if (i > 0) {
+            Click("btn_Players");
+            ASSERT_NE(Find("chooseplayer"), nullptr) << mLog.Text();
+        }
+        MakePlayer(names[i]);
+        ASSERT_EQ(mSettings->GetNumUsers(), int32_t(i + 1));
+        EXPECT_EQ(std::string(mSettings->GetCurrentUserName().c_str()), names[i]);
+        Click("btn_back");
+        ASSERT_EQ(TopName(), "main menu");
+        EXPECT_TRUE(IsShown("txt_welcome"));
+        EXPECT_EQ(Label("txt_welcome"), "Welcome back, " + names[i] + "!");
+    }
+    EXPECT_EQ(Eval("pwned"), "nil");
+    EXPECT_TRUE(mScript->IsWaiting());
+    EXPECT_FALSE(ScriptFailed()) << mLog.Text();
+}
+
+TEST_F(MainScriptTest, OptionsAndCreditsOpenOverTheMenuAndCloseBackToIt)
+{
+    mSettings->CreateNewUser(TString("Ann"));
+    StartGame();
+    ASSERT_EQ(TopName(), "main menu");
+
+    Click("btn_Options");
+    ASSERT_EQ(TopName(), "options menu") << mLog.Text();
+    ASSERT_NE(TWindow::Cast<OptionMenu>(Find("options")), nullptr);
+    Click("btn_credits");
+    ASSERT_NE(Find("credits"), nullptr) << mLog.Text();
+    EXPECT_EQ(Layers(), 3u);
+    Click("btn_close");
+    EXPECT_EQ(TopName(), "options menu");
+    Click("btn_exit");
+    EXPECT_EQ(TopName(), "main menu");
+    EXPECT_EQ(Layers(), 1u);
+
+    // The menu still answers: the player choice, and back.
+    Click("btn_Players");
+    ASSERT_NE(Find("chooseplayer"), nullptr);
+    EXPECT_TRUE(IsShown("btn_prof0"));
+    EXPECT_EQ(Label("btn_prof0"), "Ann");
+    Click("btn_back");
+    EXPECT_EQ(TopName(), "main menu");
+    EXPECT_EQ(Label("txt_welcome"), "Welcome back, Ann!");
+    EXPECT_TRUE(mScript->IsWaiting());
+    EXPECT_FALSE(ScriptFailed()) << mLog.Text();
+}
+
+TEST_F(MainScriptTest, ContinueIsOfferedWithASaveAndShowsStartInTheLoadingScreen)
+{
+    mSettings->CreateNewUser(TString("Ann"));
+    StartGame();
+    ASSERT_NE(Menu(), nullptr);
+    EXPECT_FALSE(IsShown("btn_ContinueGame"));
+
+    // A show saved at the board, written by the game; choosing the player
+    // again refreshes the menu.
+    GameRecord saved;
+    saved.previousState = KShow::kQuestionBoard;
+    saved.Save();
+    ASSERT_TRUE(GameRecord::HasSavedShow());
+    Click("btn_Players");
+    Click("btn_prof0");
+    Click("btn_back");
+    ASSERT_EQ(TopName(), "main menu");
+    EXPECT_TRUE(IsShown("btn_ContinueGame"));
+
+    const struct {
+        const char* button;
+        bool resume;
+    } cases[] = {{"btn_ContinueGame", true}, {"btn_NewGame", false}, {"btn_ContinueGame", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Click(c.button);
+        ASSERT_EQ(TopName(), "loading_window") << mLog.Text();
+        EXPECT_NE(TWindow::Cast<Quillory::LoadingScreen>(Find("loading")), nullptr);
+        EXPECT_EQ(ShowController::Instance()->GetRecord().continueSavedShow, c.resume);
+        // The show's end: its layers popped, the menu refreshed.
+        ASSERT_TRUE(mManager->DoPopModal(TString("loading_window")));
+        Settle();
+        ASSERT_EQ(TopName(), "main menu");
+        Menu()->Refresh(false);
+        EXPECT_FALSE(ShowController::Instance()->GetRecord().continueSavedShow);
+        EXPECT_TRUE(mScript->IsWaiting());
+    }
+    EXPECT_FALSE(ScriptFailed()) << mLog.Text();
+}
+
+TEST_F(MainScriptTest, HonoursAreOfferedFromTheirWinningsAndShowTheStoredChoice)
+{
+    const struct {
+        int32_t earnings;
+        bool offered;
+    } cases[] = {{0, false}, {3999999, false}, {4000000, true}, {2147483647, true}};
+    int player = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.earnings);
+        mSettings->CreateNewUser(StrFormat("P%d", player++));
+        mSettings->AddEarnings(c.earnings);
+        RestartScript();
+        ASSERT_EQ(TopName(), "main menu");
+        EXPECT_EQ(IsShown("btn_Honors"), c.offered);
+    }
+
+    // Each press stores the choice; the button shows the stored choice
+    // when the script starts again.
+    TButton* honours = TWindow::Cast<TButton>(Find("btn_Honors"));
+    ASSERT_NE(honours, nullptr);
+    EXPECT_FALSE(honours->IsOn());
+    for (bool on : {true, false, true}) {
+        SCOPED_TRACE(on);
+        Click(honours);
+        EXPECT_EQ(mSettings->GetHonorsEngaged(), on);
+        EXPECT_EQ(Eval("HonorsEngaged()"), on ? "true" : "false");
+        EXPECT_EQ(honours->IsOn(), on);
+    }
+    RestartScript();
+    honours = TWindow::Cast<TButton>(Find("btn_Honors"));
+    ASSERT_NE(honours, nullptr);
+    EXPECT_TRUE(honours->IsOn());
+    // Changed behind the menu's back: the next pass of the menu shows it.
+    mSettings->SetHonorsEngaged(false);
+    Click("btn_Options");
+    Click("btn_exit");
+    ASSERT_EQ(TopName(), "main menu");
+    EXPECT_FALSE(honours->IsOn());
+    EXPECT_FALSE(ScriptFailed()) << mLog.Text();
+}
+
+TEST_F(MainScriptTest, QuitAsksTheWindowManagerToQuit)
+{
+    mSettings->CreateNewUser(TString("Ann"));
+    StartGame();
+    EXPECT_FALSE(mManager->IsQuitRequested());
+    ClickAt(400, 530);
+    EXPECT_TRUE(mManager->IsQuitRequested());
+    EXPECT_EQ(mHost.quits, 1);
+    EXPECT_FALSE(ScriptFailed()) << mLog.Text();
+}
+
+TEST_F(MainScriptTest, WidgetsDialogHasEveryWidgetAndEndsWithItsButtons)
+{
+    ASSERT_TRUE(Run("gResults = {}"));
+    ASSERT_TRUE(Run("return function()"
+                    " repeat table.insert(gResults, tostring(DoModal('widgets.lua'))) until false end"))
+        << mLog.Text();
+    Settle();
+    ASSERT_NE(Find("widgets"), nullptr) << mLog.Text();
 
     // One of every kind, sized by its images where the style leaves it open.
     TImage* panel = TWindow::Cast<TImage>(Find("panel"));
@@ -146,31 +487,40 @@ TEST_F(MainScriptTest, WidgetsDialogHasEveryWidgetAndItsCloseButtonReturnsToTheT
 
     // The widgets answer: a radio switches its group, the slider drags,
     // the name typed in shows in the hello button's greeting.
-    Click(Find("hard"));
+    Click("hard");
     EXPECT_TRUE(TWindow::Cast<TButton>(Find("hard"))->IsOn());
     EXPECT_FALSE(TWindow::Cast<TButton>(Find("easy"))->IsOn());
     const TPoint thumb = volume->ClientToScreen({5, 10});
     const TPoint to = volume->ClientToScreen({180, 10});
-    mManager->HandleEvent(uitest::Ev(kEventMouseMove, thumb.x, thumb.y));
-    mManager->HandleEvent(uitest::Ev(kEventLeftDown, thumb.x, thumb.y));
-    mManager->HandleEvent(uitest::Ev(kEventMouseMove, to.x, to.y));
-    mManager->HandleEvent(uitest::Ev(kEventLeftUp, to.x, to.y));
+    mManager->HandleEvent(Ev(kEventMouseMove, thumb.x, thumb.y));
+    mManager->HandleEvent(Ev(kEventLeftDown, thumb.x, thumb.y));
+    mManager->HandleEvent(Ev(kEventMouseMove, to.x, to.y));
+    mManager->HandleEvent(Ev(kEventLeftUp, to.x, to.y));
     Settle();
     EXPECT_FLOAT_EQ(volume->GetValue(), 0.75f);
     Eval("SetLabel('playername', 'Ada')");
-    Click(Find("hello"));
+    Click("hello");
     EXPECT_EQ(Eval("GetLabel('status')"), "Hello, Ada!");
 
-    // Close: back to the title, which waits for the next key.
-    Click(Find("close"));
-    EXPECT_EQ(mManager->GetTopModal(), title);
-    EXPECT_NE(Find("title"), nullptr);
+    // Each ending button closes it with its value; opened again, the
+    // dialog starts afresh.
+    const struct {
+        const char* button;
+        const char* result;
+    } endings[] = {{"close", "close"}, {"studio", "studio"}};
+    for (size_t i = 0; i < std::size(endings); ++i) {
+        SCOPED_TRACE(endings[i].button);
+        Click(endings[i].button);
+        EXPECT_EQ(Eval("gResults[" + std::to_string(i + 1) + "]"), endings[i].result);
+        ASSERT_NE(Find("widgets"), nullptr);
+        EXPECT_EQ(Layers(), 1u);
+        EXPECT_TRUE(TWindow::Cast<TButton>(Find("easy"))->IsOn());
+        EXPECT_EQ(Eval("GetLabel('status')"), "");
+        EXPECT_EQ(Eval("GetLabel('playername')"), "Player");
+        Click("hard");
+    }
     EXPECT_TRUE(mScript->IsWaiting());
-    mManager->HandleEvent(uitest::Ev(kEventKeyDown, 0, 0, 'B'));
-    Settle();
-    EXPECT_NE(mManager->GetTopModal(), title);
-    EXPECT_NE(Find("volume"), nullptr);
-    EXPECT_FALSE(LogHas("rror")) << mLog.Text();
+    EXPECT_FALSE(ScriptFailed()) << mLog.Text();
 }
 
 } // namespace
