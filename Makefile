@@ -4,8 +4,9 @@
 JOBS  ?= $(shell nproc)
 CMAKE ?= cmake
 FUZZ_SECONDS ?= 5
+SOAK_SHOWS ?= 100
 
-.PHONY: all setup build run test test-asan test-tsan fuzz fuzz-run clean
+.PHONY: all setup build run test test-asan test-tsan fuzz fuzz-run soak clean
 
 all: build
 
@@ -54,6 +55,12 @@ build-fuzz/build.ninja: | setup
 fuzz: setup build-fuzz/build.ninja
 	$(CMAKE) --build build-fuzz -j $(JOBS)
 	tools/run-fuzzers build-fuzz/fuzz $(FUZZ_SECONDS)
+
+# Plays SOAK_SHOWS whole shows in one process from the main menu and fails
+# on log errors or memory that grows from show to show.
+soak: setup build/build.ninja
+	$(CMAKE) --build build -j $(JOBS) --target soak_shows
+	tools/soak-shows build $(SOAK_SHOWS)
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz
