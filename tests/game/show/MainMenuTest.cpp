@@ -13,11 +13,17 @@
 
 #include "SettingsTestSupport.h"
 #include "game/show/GameRecord.h"
+#include "game/show/event/EventManager.h"
+#include "game/show/vo/VOTable.h"
 #include "game/show/ShowController.h"
 #include "game/show/ShowScriptLua.h"
 #include "game/show/screens/MainMenu.h"
+#include "platform/AssetManager.h"
+#include "platform/AssetMap.h"
 #include "render/FontCache.h"
 #include "render/TextServices.h"
+#include "sound/Sound.h"
+#include "support/OggWriter.h"
 #include "support/SyntheticFont.h"
 #include "ui/HostedScriptSupport.h"
 #include "ui/Text.h"
@@ -194,6 +200,56 @@ TEST_F(MainMenuTest, AMenuThatIsGoneIsNeitherRefreshedNorCalled)
     // The menu's functions outlive it as no-ops.
     EXPECT_TRUE(Run("StopMusic(); SetWelcomeName(); avail = HonorsAvail()"));
     EXPECT_EQ(Eval("avail"), "false");
+}
+
+// The honours line as a sound of its own (row 108 of the test table, two
+// seconds long), so the voices that play can be counted.
+class MainMenuHonorsTest : public MainMenuTest {
+protected:
+    void SetUp() override
+    {
+        MainMenuTest::SetUp();
+        SetAssetManager(&mAssetManager);
+        RegisterSoundAssetLoader();
+        mOgg = EncodeOgg(MakeSine(22050, 1, 2.0));
+        RegisterMemoryFile("vo/108.ogg", mOgg.data(), uint32_t(mOgg.size()));
+        KVO::VOTable::Instance()->Load(TString("::" QUILLORY_TEST_DATA "/vo/builders.xml"));
+        mSettings->CreateNewUser(TString("Ann"));
+        ASSERT_TRUE(Run(kMenuScript));
+    }
+    void TearDown() override
+    {
+        KEvent::EventManager::Destroy();
+        KEvent::EventManager::AllowRecreateForTests();
+        KVO::VOTable::Destroy();
+        MainMenuTest::TearDown();
+        TAssetMap::ClearLoaders();
+        SetAssetManager(nullptr);
+    }
+    // An event pass: held events start.
+    size_t VoicesAfterAPass()
+    {
+        KEvent::EventManager::Instance()->Update();
+        return mSettingsHost.sound.GetActiveStreamCount();
+    }
+
+    TAssetManager mAssetManager;
+    std::vector<uint8_t> mOgg;
+};
+
+TEST_F(MainMenuHonorsTest, ASecondHonoursLineIsTheOneTheSwitchCutsShort)
+{
+    const size_t quiet = VoicesAfterAPass();
+    ASSERT_TRUE(Run("PlayHonorsVO(); PlayHonorsVO()")) << mLog.Text();
+    ASSERT_EQ(VoicesAfterAPass(), quiet + 2) << mLog.Text();
+    // Only the held (second) line stops; the first plays on by itself.
+    ASSERT_TRUE(Run("SetHonors(true)"));
+    EXPECT_EQ(VoicesAfterAPass(), quiet + 1);
+    EXPECT_TRUE(mSettings->GetHonorsEngaged());
+    // Nothing held any more: switching off stops nothing else.
+    ASSERT_TRUE(Run("SetHonors(false)"));
+    EXPECT_EQ(VoicesAfterAPass(), quiet + 1);
+    EXPECT_FALSE(mSettings->GetHonorsEngaged());
 }
 
 } // namespace
