@@ -315,6 +315,8 @@ void TWindowManager::Frame()
 
     if (mModals.empty())
         return;
+    if (mHost)
+        mHost->OnFrameStart();
     ClearDrawnToTexture(mModals.front());
 
     if (mHost)
@@ -334,6 +336,7 @@ void TWindowManager::Frame()
             DrawOverlays();
             DrawHoverOutline();
             renderer->EndDraw(true);
+            FramePresented();
         }
         return;
     }
@@ -348,7 +351,15 @@ void TWindowManager::Frame()
         DrawOverlays();
         DrawHoverOutline();
         renderer->EndDraw(true);
+        FramePresented();
     }
+}
+
+void TWindowManager::FramePresented()
+{
+    ++mPresented;
+    if (mHost)
+        mHost->OnFramePresented();
 }
 
 void TWindowManager::DrawModalStack(int32_t mode)

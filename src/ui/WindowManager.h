@@ -30,6 +30,10 @@ public:
     virtual void RequestQuit(int32_t exitCode) = 0;
     // The application task list (run in every frame), or null.
     virtual TTaskList* GetAppTasks() = 0;
+    // A paced frame begins (before its frame tasks) / was drawn and
+    // presented. For frame timing; nothing by default.
+    virtual void OnFrameStart() {}
+    virtual void OnFramePresented() {}
 };
 
 // Offered every target-less message before it takes the default route.
@@ -85,6 +89,8 @@ public:
     // Draws a frame when invalidated and paced (called on idle and paint).
     void Frame();
     uint32_t GetLastFrameTime() const { return mLastFrameTime; }
+    // Frames drawn and presented so far.
+    uint32_t GetPresentedCount() const { return mPresented; }
     void SetTopModalOnly(bool on) { mTopModalOnly = on; }
     bool IsTopModalOnly() const { return mTopModalOnly; }
     void SetOutlineHover(bool on) { mOutlineHover = on; }
@@ -163,12 +169,14 @@ private:
     void DrawModalStack(int32_t mode);
     void DrawOverlays();
     void DrawHoverOutline();
+    void FramePresented();
     bool IsActive() const;
 
     TTextureRef mRenderTarget;
     TModalWindow* mRoot = nullptr;
     bool mTreeChanged = false;
     uint32_t mLastFrameTime = 0;
+    uint32_t mPresented = 0;
     std::vector<TModalWindow*> mModals; // back = top
     std::vector<TWindow*> mPending;
     std::vector<TWindow*> mOverlays;

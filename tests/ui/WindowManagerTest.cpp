@@ -490,6 +490,43 @@ TEST_F(FrameTest, RefusedFrameDrawsNothing)
     EXPECT_EQ(GfxRecordingLog().Count("EndScene"), 0u);
 }
 
+TEST_F(FrameTest, TheHostHearsOfEachPacedFrameAndOfEachPresentedOne)
+{
+    struct CountingHost : FakeHost {
+        int starts = 0, presents = 0;
+        void OnFrameStart() override { ++starts; }
+        void OnFramePresented() override { ++presents; }
+    } host;
+    mManager->SetHost(&host);
+    IdleUntil(gNow + 50);
+    host.starts = host.presents = 0;
+    const uint32_t presented = mManager->GetPresentedCount();
+
+    // Invalidated on every idle event for 100 ms: a frame every 12 ms.
+    for (uint32_t end = gNow + 100; gNow < end; ++gNow) {
+        mManager->Invalidate();
+        mManager->HandleEvent(Ev(kEventIdle));
+    }
+    EXPECT_EQ(host.starts, 9);
+    EXPECT_EQ(host.presents, 9);
+    EXPECT_EQ(mManager->GetPresentedCount(), presented + 9);
+
+    // The last invalidation was paced out: it is drawn next, then nothing.
+    IdleUntil(gNow + 50);
+    IdleUntil(gNow + 50);
+    EXPECT_EQ(host.starts, 10);
+    EXPECT_EQ(host.presents, 10);
+    // A refused frame began but was not presented.
+    GfxInjectResult(GfxOp::BeginScene, GfxResult::Failed);
+    gNow += 20;
+    mManager->Invalidate();
+    mManager->HandleEvent(Ev(kEventIdle));
+    EXPECT_EQ(host.starts, 11);
+    EXPECT_EQ(host.presents, 10);
+    EXPECT_EQ(mManager->GetPresentedCount(), presented + 10);
+    mManager->SetHost(&mHost);
+}
+
 TEST_F(FrameTest, HoverOutlineIsFourYellowBarsAroundTheHoverWindow)
 {
     ModalProbe* dialog = PushDialog("dialog");
