@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/EventPump.h"
+#include "app/FrameStats.h"
 #include "app/HostBridge.h"
 #include "app/PlatformApp.h"
 #include "os/system/Process.h"
@@ -51,8 +54,34 @@ public:
     void RequestQuit(int32_t exitCode) override { OsPostQuitMessage(exitCode); }
     TTaskList* GetAppTasks() override { return mApp->GetTaskList(); }
 
+    // Frame timing when QUILLORY_FRAME_STATS names a file; written at the end.
+    void RecordFrames(const char* path)
+    {
+        if (!path || !*path)
+            return;
+        mStatsPath = path;
+        mStats = std::make_unique<TFrameStats>();
+    }
+    ~TAppWindowHost() override
+    {
+        if (mStats)
+            mStats->Write(mStatsPath);
+    }
+    void OnFrameStart() override
+    {
+        if (mStats)
+            mStats->Start(TFrameStats::NowUs());
+    }
+    void OnFramePresented() override
+    {
+        if (mStats)
+            mStats->Presented(TFrameStats::NowUs());
+    }
+
 private:
     TPlatformApp* mApp;
+    std::unique_ptr<TFrameStats> mStats;
+    std::string mStatsPath;
 };
 
 // What the window script asks of the application.
@@ -98,7 +127,9 @@ TApplication::TApplication(TPlatformApp* app)
 
     // The window script runs as a task of the application task list, which
     // owns it and frees it after the window manager.
-    mWindowHost = std::make_unique<TAppWindowHost>(app);
+    auto windowHost = std::make_unique<TAppWindowHost>(app);
+    windowHost->RecordFrames(std::getenv("QUILLORY_FRAME_STATS"));
+    mWindowHost = std::move(windowHost);
     mScriptHost = std::make_unique<TAppScriptHost>(app);
     TWindowManager* windows = app->GetWindowManager();
     TTaskList* tasks = app->GetTaskList();
