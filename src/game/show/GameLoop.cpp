@@ -90,8 +90,25 @@ bool TGameLoop::Handle(const TPlatformEvent& event)
         break;
     }
     if (mWindows) {
+        const uint32_t presented = mWindows->GetPresentedCount();
         mWindows->HandleEvent(event);
         ++mHanded;
+        NoteMenuFrame(presented);
     }
     return true;
+}
+
+void TGameLoop::NoteMenuFrame(uint32_t presentedBefore)
+{
+    if (mMenuShown || mWindows->GetPresentedCount() == presentedBefore)
+        return;
+    const TString name(kMenuLayerName);
+    for (uint32_t i = 0; i < mWindows->GetModalCount(); ++i) {
+        TModalWindow* modal = mWindows->GetModal(i);
+        if (modal && modal->GetName() == name) {
+            WriteLog("Main menu on screen at %u ms", OsTimeMs());
+            mMenuShown = true;
+            return;
+        }
+    }
 }

@@ -21,6 +21,9 @@ public:
     // The logo's still frame before the first show.
     static constexpr int32_t kLogoRestFrame = 30;
     static constexpr int32_t kLogoFramesPerSecond = 24;
+    // The main menu's layer: the first frame presented with it in the stack
+    // is logged with the monotonic clock (start-up is timed by that line).
+    static constexpr const char* kMenuLayerName = "main menu";
 
     // windows may be null (nothing is handed on then).
     explicit TGameLoop(TWindowManager* windows);
@@ -43,10 +46,12 @@ public:
 private:
     void OnActivate(bool active);
     void AdvanceLogo();
+    void NoteMenuFrame(uint32_t presentedBefore);
 
     TWindowManager* mWindows;
     std::shared_ptr<TAnimatedTexture> mLogo;
     TClock mClock;
     unsigned mHanded = 0;
     bool mIdleSeen = false;
+    bool mMenuShown = false;
 };

@@ -153,6 +153,33 @@ TEST_F(GameLoopTest, WithoutALogoTheLoopRunsAndNoFrameIsComputed)
     EXPECT_TRUE(loop.Handle(Ev(kEventIdle)));
 }
 
+TEST_F(GameLoopTest, TheFirstFramePresentedWithTheMainMenuIsLoggedOnce)
+{
+    TTempLogFolder log("gameloop");
+    const std::string line = "Main menu on screen at ";
+    auto idle = [&](TGameLoop& loop, int times) {
+        for (int i = 0; i < times; ++i) {
+            mManager->Invalidate();
+            uitest::gNow += 20;
+            loop.Handle(Ev(kEventIdle));
+        }
+    };
+    TGameLoop loop(mManager.get());
+    // Frames without the menu's layer say nothing.
+    idle(loop, 3);
+    EXPECT_EQ(log.Count(line), 0);
+
+    PushDialog(TGameLoop::kMenuLayerName);
+    PushDialog("player choice");
+    // In the stack, but the frame is refused: not yet on screen.
+    GfxInjectResult(GfxOp::BeginScene, GfxResult::Failed);
+    idle(loop, 1);
+    EXPECT_EQ(log.Count(line), 0);
+    // Presented, with a layer over it: once, however many frames follow.
+    idle(loop, 5);
+    EXPECT_EQ(log.Count(line), 1) << log.Text();
+}
+
 // A logo sheet of `frames` 16 x 16 frames in one row, as a memory file,
 // its picture from a loader that makes a blank surface.
 class GameLoopLogoTest : public GameLoopTest {
