@@ -70,12 +70,12 @@ public:
     void OnFrameStart() override
     {
         if (mStats)
-            mStats->Start(TFrameStats::NowUs());
+            mStats->Start(TFrameStats::NowUs(), TFrameStats::ThreadCpuUs());
     }
     void OnFramePresented() override
     {
         if (mStats)
-            mStats->Presented(TFrameStats::NowUs());
+            mStats->Presented(TFrameStats::NowUs(), TFrameStats::ThreadCpuUs());
     }
 
 private:

@@ -15,6 +15,7 @@ namespace {
 struct Step {
     char what; // 's' start, 'p' present
     int64_t us;
+    int64_t cpuUs = 0;
 };
 
 TFrameStats Play(const std::vector<Step>& steps)
@@ -22,9 +23,9 @@ TFrameStats Play(const std::vector<Step>& steps)
     TFrameStats stats;
     for (const Step& step : steps) {
         if (step.what == 's')
-            stats.Start(step.us);
+            stats.Start(step.us, step.cpuUs);
         else
-            stats.Presented(step.us);
+            stats.Presented(step.us, step.cpuUs);
     }
     return stats;
 }
@@ -89,7 +90,7 @@ TEST(FrameStatsTest, RatesAndNearestRankPercentiles)
 TEST(FrameStatsTest, WritesTheSummaryThenAFrameALineAndRefusesAnUnwritablePath)
 {
     TTempLogFolder folder("framestats");
-    const TFrameStats stats = Play({{'s', 1000}, {'p', 3000}, {'s', 13000}, {'p', 16000}});
+    const TFrameStats stats = Play({{'s', 1000, 500}, {'p', 3000, 1700}, {'s', 13000, 2000}, {'p', 16000, 2900}});
     const std::string path = folder.File("frames.txt");
     ASSERT_TRUE(stats.Write(path));
     std::ifstream in(path);
@@ -98,23 +99,36 @@ TEST(FrameStatsTest, WritesTheSummaryThenAFrameALineAndRefusesAnUnwritablePath)
     EXPECT_EQ(text.str(), "# frames 2 seconds 0.013 fps 76.92\n"
                           "# interval_ms p50 13.000 p99 13.000 max 13.000\n"
                           "# work_ms p50 2.000 p99 3.000 max 3.000\n"
-                          "present_us work_us\n"
-                          "3000 2000\n"
-                          "16000 3000\n");
+                          "# cpu_ms p50 0.900 p99 1.200\n"
+                          "present_us work_us cpu_us\n"
+                          "3000 2000 1200\n"
+                          "16000 3000 900\n");
     EXPECT_FALSE(std::ifstream(path + ".tmp").good());
 
     EXPECT_FALSE(stats.Write(folder.File("missing/frames.txt")));
     EXPECT_TRUE(folder.Has("Frame stats: cannot write")) << folder.Text();
 }
 
-TEST(FrameStatsTest, NowIsTheMonotonicClockInMicroseconds)
+TEST(FrameStatsTest, TheClocksAreTheMonotonicOneAndTheThreadsCpuTimeInMicroseconds)
 {
-    timespec before{};
-    clock_gettime(CLOCK_MONOTONIC, &before);
-    const int64_t now = TFrameStats::NowUs();
-    const int64_t expected = int64_t(before.tv_sec) * 1000000 + before.tv_nsec / 1000;
-    EXPECT_GE(now, expected);
-    EXPECT_LT(now - expected, 1000000);
+    struct Case {
+        const char* name;
+        clockid_t clock;
+        int64_t (*read)();
+    };
+    const Case cases[] = {
+        {"monotonic", CLOCK_MONOTONIC, &TFrameStats::NowUs},
+        {"thread CPU", CLOCK_THREAD_CPUTIME_ID, &TFrameStats::ThreadCpuUs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        timespec before{};
+        clock_gettime(c.clock, &before);
+        const int64_t now = c.read();
+        const int64_t expected = int64_t(before.tv_sec) * 1000000 + before.tv_nsec / 1000;
+        EXPECT_GE(now, expected);
+        EXPECT_LT(now - expected, 1000000);
+    }
 }
 
 } // namespace
