@@ -204,7 +204,7 @@ def panel():
         d = rounded_rect_distance(x, y, w, h, r)
         colour = mix((44, 52, 96), (16, 18, 40), y / float(h - 1))
         colour = mix(colour, (190, 170, 90), clamp(d + 3.5) * clamp(1.5 - (d + 3.5) + 1.0))
-        return colour, clamp(0.5 - d) * 0.94
+        return colour, clamp(0.5 - d)
     return {"panel.png": image(w, h, shade)}
 
 
