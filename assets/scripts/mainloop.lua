@@ -79,9 +79,10 @@ local function VisitStudio()
     StudioTour(false)
 end
 
--- The menu's honours switch: shown to players who earned the class, on
--- when they engaged it.
-local function UpdateHonors()
+-- After each action: the welcome (a renamed player), and the honours
+-- switch, shown to players who earned the class and on when they engaged it.
+local function UpdateMenu()
+    SetWelcomeName()
     local available = HonorsAvail()
     EnableWindow("btn_Honors", available)
     SetButtonToggleState("btn_Honors", available and HonorsEngaged())
@@ -151,17 +152,17 @@ return function()
     PushModal("main menu")
     ReadFile("scripts/mainmenu.lua")
     DoFitToChildren()
-    UpdateHonors()
+    UpdateMenu()
     if GetNumUsers() == 0 then
         DoModal("scripts/chooseplayer.lua")
-        UpdateHonors()
+        UpdateMenu()
     end
     while true do
         local m = WaitForMessage()
         local action = m ~= nil and m.type == kButtonPress and kActions[m.name]
         if action then
             action()
-            UpdateHonors()
+            UpdateMenu()
         end
     end
 end
