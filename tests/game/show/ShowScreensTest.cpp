@@ -241,6 +241,13 @@ TEST_F(ShowScreensTest, TheContinueOfferShowsItsOptionsAndTurnsOffItsButtons)
     ASSERT_TRUE(Run("TurnOffButtons()")) << mLog.Text();
     EXPECT_FALSE(Shown(offer->FindChild("Btn_continue")));
     EXPECT_FALSE(Shown(offer->FindChild("btn_DropOut")));
+
+    // A later offer takes the binding over; the earlier one's end leaves it.
+    auto* later = Open<KQuestion::QContinue>();
+    delete offer;
+    ASSERT_TRUE(Run("TurnOffButtons()")) << mLog.Text();
+    EXPECT_FALSE(Shown(later->FindChild("btn_DropOut")));
+    EXPECT_FALSE(mLog.Has("after its object was deleted")) << mLog.Text();
 }
 
 TEST_F(ShowScreensTest, ContinueAdvancesOnceAndTheWindowIsGoneAtTheNextEvent)
@@ -261,8 +268,9 @@ TEST_F(ShowScreensTest, ContinueAdvancesOnceAndTheWindowIsGoneAtTheNextEvent)
     NextEvent();
     EXPECT_TRUE(mGone);
     EXPECT_EQ(gSteps, 1);
-    // The binding outlives the window as a logged no-op.
-    EXPECT_TRUE(Run("TurnOffButtons()")) << mLog.Text();
+    // The binding goes with the window: a later drop-out from an answer
+    // window calls nothing.
+    EXPECT_TRUE(Run("assert(TurnOffButtons == nil)")) << mLog.Text();
 }
 
 TEST_F(ShowScreensTest, TheContinueClickStillReachesTheWaitingScript)

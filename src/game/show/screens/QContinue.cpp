@@ -24,7 +24,27 @@ QContinue::QContinue()
     FillOptions();
 }
 
-QContinue::~QContinue() = default;
+// The binding goes with its window, so that a drop-out from a later answer
+// window finds no offer to turn off; a later offer's binding stays.
+QContinue::~QContinue()
+{
+    TWindowScript* script = GetWindowScript();
+    lua_State* L = script ? script->GetState() : nullptr;
+    if (!L)
+        return;
+    lua_getglobal(L, "TurnOffButtons");
+    bool ours = false;
+    if (lua_iscfunction(L, -1) && lua_getupvalue(L, -1, 1)) {
+        auto* data = static_cast<LuaBindingDetail::TBindingData*>(lua_touserdata(L, -1));
+        ours = data && data->object == static_cast<void*>(this);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    if (ours) {
+        lua_pushnil(L);
+        lua_setglobal(L, "TurnOffButtons");
+    }
+}
 
 void QContinue::FillOptions()
 {

@@ -8,8 +8,8 @@ namespace KQuestion {
 // or drop out. Built by "scripts/Continue.lua" (buttons "Btn_continue" and
 // "btn_DropOut", option texts "txt_opt0" and "txt_opt1" with their shadow
 // copies). Making one binds the Lua function "TurnOffButtons" to it (a
-// later window takes it over; once the window is gone the call does
-// nothing). The continue button advances the show and closes the window;
+// later window takes it over; the window's end clears it unless taken
+// over). The continue button advances the show and closes the window;
 // the drop-out is the script's to handle. Main thread only.
 class QContinue : public TWindow {
 public:
