@@ -2,10 +2,10 @@
 // script without a display, through the real window manager and the game's
 // own menu, player, options and credits scripts, with the game settings over
 // a temporary preferences file: the first start's player choice, the
-// greeting of a player made by typing a name, the menu's buttons and what
-// each opens, the Continue and Honours buttons, and quitting. Labels go
-// through the game's string table, as in the game. Also the widgets dialog
-// (assets/widgets.lua), a gallery of every widget.
+// greeting of a player made by typing a name, renamed or deleted, the
+// menu's buttons and what each opens, the Continue and Honours buttons, and
+// quitting. Labels go through the game's string table, as in the game. Also
+// the widgets dialog (assets/widgets.lua), a gallery of every widget.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -330,6 +330,43 @@ TEST_F(MainScriptTest, APlayerMadeByTypingIsGreetedByTheNameAsTyped)
     }
     EXPECT_EQ(Eval("pwned"), "nil");
     EXPECT_TRUE(mScript->IsWaiting());
+    EXPECT_FALSE(ScriptFailed()) << mLog.Text();
+}
+
+TEST_F(MainScriptTest, TheGreetingFollowsARenameAndTheDeletions)
+{
+    mSettings->CreateNewUser(TString("Ann"));
+    mSettings->CreateNewUser(TString("Bea"));
+    StartGame();
+    ASSERT_EQ(TopName(), "main menu");
+    EXPECT_EQ(Label("txt_welcome"), "Welcome back, Bea!");
+
+    // Renamed: the field starts with the name; Enter accepts the new one.
+    Click("btn_Players");
+    Click("btn_rename");
+    ASSERT_NE(Find("entername"), nullptr) << mLog.Text();
+    Type(std::string(3, '\b') + "<i>Bo\\\r");
+    ASSERT_EQ(Find("entername"), nullptr);
+    Click("btn_back");
+    ASSERT_EQ(TopName(), "main menu");
+    EXPECT_EQ(Label("txt_welcome"), "Welcome back, <i>Bo\\!");
+
+    // Deleted: the player before is greeted; with no one left, nobody.
+    const char* const greetings[] = {"Welcome back, Ann!", nullptr};
+    for (const char* greeting : greetings) {
+        SCOPED_TRACE(greeting ? greeting : "nobody");
+        Click("btn_Players");
+        Click("btn_delete");
+        ASSERT_NE(Find("deleteplayer"), nullptr) << mLog.Text();
+        Click("btn_yes");
+        Click("btn_back");
+        ASSERT_EQ(TopName(), "main menu");
+        EXPECT_EQ(IsShown("txt_welcome"), greeting != nullptr);
+        if (greeting) {
+            EXPECT_EQ(Label("txt_welcome"), greeting);
+        }
+    }
+    EXPECT_EQ(mSettings->GetNumUsers(), 0);
     EXPECT_FALSE(ScriptFailed()) << mLog.Text();
 }
 
