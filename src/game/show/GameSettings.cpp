@@ -312,8 +312,10 @@ bool GameSettings::GetHonorsEngaged() const
 void GameSettings::SetHonorsEngaged(bool engaged)
 {
     const int32_t user = GetCurrentUser();
+    // Written at once: the menu's switch is often the last thing changed
+    // before the game is left.
     if (IsWritable(user, kHonors.c_str()))
-        mStore->SetInt(kHonors, engaged ? 1 : 0, user, false);
+        mStore->SetInt(kHonors, engaged ? 1 : 0, user, true);
 }
 
 bool GameSettings::IsHonorsAvailable() const

@@ -348,14 +348,13 @@ TEST_F(GameSettingsTest, EarningsAndHonours)
     settings.AddEarnings(-5);
     EXPECT_EQ(settings.GetEarnings(), INT32_MAX - 5);
 
-    // Honours are kept in memory until the next write of any key.
+    // The honours choice is written at once, both ways.
     settings.SetHonorsEngaged(true);
     EXPECT_TRUE(settings.GetHonorsEngaged());
-    EXPECT_EQ(StoredInt("HonorsEngaged", -99, 0), -99);
-    settings.SetUserInt("volevel", 100);
     EXPECT_EQ(StoredInt("HonorsEngaged", -99, 0), 1);
     settings.SetHonorsEngaged(false);
     EXPECT_FALSE(settings.GetHonorsEngaged());
+    EXPECT_EQ(StoredInt("HonorsEngaged", -99, 0), 0);
 }
 
 TEST_F(GameSettingsTest, DisplayModeIsRememberedInTheSharedSlot)
@@ -411,7 +410,7 @@ TEST_F(GameSettingsTest, DestroyDoesNotWriteAndCreateReadsBack)
     GameSettings& settings = Make();
     settings.CreateNewUser("Ann");
     settings.AddEarnings(700);
-    settings.SetHonorsEngaged(true); // not written
+    settings.SetHonorsEngaged(true); // written at once
     const std::string before = FileBytes();
     GameSettings::Destroy();
     EXPECT_EQ(GameSettings::Instance(), nullptr);
@@ -422,7 +421,7 @@ TEST_F(GameSettingsTest, DestroyDoesNotWriteAndCreateReadsBack)
     EXPECT_EQ(again.GetCurrentUser(), 0);
     EXPECT_STREQ(again.GetCurrentUserName().c_str(), "Ann");
     EXPECT_EQ(again.GetEarnings(), 700);
-    EXPECT_FALSE(again.GetHonorsEngaged());
+    EXPECT_TRUE(again.GetHonorsEngaged());
 }
 
 // Damaged files: a log line, defaults, and whatever the file still holds.
