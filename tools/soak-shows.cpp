@@ -16,8 +16,14 @@
 // non-zero on a log error, a stuck show, windows left behind, or growth
 // above the limit.
 //
-//   soak_shows [SHOWS] [MAX_KB_PER_SHOW]   (defaults 100, 64; run it
+//   soak_shows [SHOWS] [MAX_KB_PER_SHOW]   (defaults 100, 16; run it
 //   through tools/soak-shows)
+//
+// The limit: resident memory is read in whole pages and the allocator and
+// the Lua collector move it a little from show to show (0 to 2 KB a show
+// over 90 shows here), while a leak of a show's windows, question records
+// or textures is tens of KB a show at the least; 32 KB held each show reads
+// as 34 KB a show.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -80,7 +86,7 @@ long StatusKb(const char* field)
 
 struct Figures {
     int shows = 0;
-    int maxGrowthKb = 64;
+    int maxGrowthKb = 16;
     std::vector<long> rssKb; // after each show
     std::vector<std::string> errors;
     int errorCount = 0;
@@ -372,7 +378,7 @@ TEST_F(SoakShows, ShowsFromTheMenuBackToTheMenu)
 int main(int argc, char** argv)
 {
     gFigures.shows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-    gFigures.maxGrowthKb = argc > 2 ? std::max(0, std::atoi(argv[2])) : 64;
+    gFigures.maxGrowthKb = argc > 2 ? std::max(0, std::atoi(argv[2])) : 16;
     int count = 1;
     testing::InitGoogleTest(&count, argv);
     testing::GTEST_FLAG(brief) = true;
