@@ -345,10 +345,14 @@ TEST_F(SoakShows, ShowsFromTheMenuBackToTheMenu)
         const Round& round = kRounds[size_t(show - 1) % std::size(kRounds)];
         PlayRound(round);
         StepFor(2000);
+        bool allGone = true;
         for (size_t mark = 0; mark < mGone.size(); ++mark)
-            if (!Gone(mark))
-                gFigures.faults.push_back("show " + std::to_string(show) + ": a window the player met is still there");
-        mGone.clear();
+            allGone = allGone && Gone(mark);
+        // A probe still on screen writes its flag when its window goes.
+        if (allGone)
+            mGone.clear();
+        else
+            gFigures.faults.push_back("show " + std::to_string(show) + ": a window the player met is still there");
         const size_t windows = CountWindows(mManager->GetRootWindow());
         if (windows != menuWindows)
             gFigures.faults.push_back("show " + std::to_string(show) + ": " + std::to_string(windows) +
