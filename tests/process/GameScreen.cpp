@@ -42,7 +42,7 @@ void GameScreenTest::StartGame(const std::string& workingFolder)
                                    : workingFolder;
     options.arguments = {"-wd=" + folder};
     options.environment = {"XDG_DATA_HOME=" + mData.Path(), "XDG_RUNTIME_DIR=" + mRuntime.Path(),
-                           "QUILLORY_AUDIO=null"};
+                           "QUILLORY_AUDIO=" + mAudio};
     for (std::string& entry : ChildSanitizerEnvironment())
         options.environment.push_back(std::move(entry));
     mPid = StartChild(options);

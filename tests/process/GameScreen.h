@@ -42,6 +42,8 @@ protected:
     void MovePointer(int pictureX, int pictureY);
     // Moves the pointer there first, as a hand does, then clicks.
     void ClickAt(int pictureX, int pictureY);
+    // Window pixels per picture pixel.
+    double PictureScale() const { return mScale; }
 
     XClient mX;
     TempFolder mGame;
@@ -49,6 +51,8 @@ protected:
     TempFolder mRuntime;
     pid_t mPid = -1;
     Window mWindow = 0;
+    // QUILLORY_AUDIO for the next start.
+    std::string mAudio = "null";
 
 private:
     int ToWindowX(int x) const { return mOffsetX + int(x * mScale); }
