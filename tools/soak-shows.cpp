@@ -8,7 +8,9 @@
 // and no sound; the player clicks through the window manager.
 // Endings rotate: win, flunk out at the board, flunk out at the final, drop
 // out at the offer, drop out at the board, and a show left at the board by
-// the stage's main-menu button then resumed by the menu's Continue.
+// the stage's main-menu button then resumed by the menu's Continue; the win
+// uses Peek and Copy, and once a rotation the menu's options and studio
+// tour open and close before the show.
 //
 // Prints a line every ten shows (shows, resident MB, seconds), then the peak
 // resident memory, the resident memory after show 10 and after the last,
@@ -49,13 +51,15 @@
 
 namespace {
 
-// One round from the menu back to the menu. Board moves, one per board
-// visit: 'R' right, 'W' wrong, 'D' the answer window's Drop Out, 'M' the
-// stage's main-menu button (the show is saved at the board). At the final
-// offer: 'C' continue, 'D' drop out, 0 none expected. Then the show states
-// the round must log from the offer on.
+// One round from the menu back to the menu, after a visit to the options
+// and the studio tour when extras is set. Board moves, one per board visit:
+// 'R' right, 'W' wrong, 'p' Peek then right, 'c' Copy, 'D' the answer
+// window's Drop Out, 'M' the stage's main-menu button (the show is saved at
+// the board). At the final offer: 'C' continue, 'D' drop out, 0 none
+// expected. Then the show states the round must log from the offer on.
 struct Round {
     const char* name;
+    bool extras;
     bool resume;
     const char* board;
     char offer;
@@ -64,13 +68,13 @@ struct Round {
 };
 
 const Round kRounds[] = {
-    {"win", false, "RRRRRRRRRR", 'C', true, {14, 15, 16, 19, 20}},
-    {"flunk out at the board", false, "RRWW", 0, false, {17, 20}},
-    {"flunk out at the final", false, "RRRRRRRRRR", 'C', false, {14, 15, 16, 17, 20}},
-    {"drop out at the offer", false, "RRRRRRRRRR", 'D', false, {14, 18, 20}},
-    {"save at the board", false, "RRRM", 0, false, {20}},
-    {"continue to a win", true, "RRRRRRR", 'C', true, {14, 15, 16, 19, 20}},
-    {"drop out at the board", false, "RRRRD", 0, false, {18, 20}},
+    {"win with help", false, false, "RpcRRRRRRR", 'C', true, {14, 15, 16, 19, 20}},
+    {"flunk out at the board", true, false, "RRWW", 0, false, {17, 20}},
+    {"flunk out at the final", false, false, "RRRRRRRRRR", 'C', false, {14, 15, 16, 17, 20}},
+    {"drop out at the offer", false, false, "RRRRRRRRRR", 'D', false, {14, 18, 20}},
+    {"save at the board", false, false, "RRRM", 0, false, {20}},
+    {"continue to a win", false, true, "RRRRRRR", 'C', true, {14, 15, 16, 19, 20}},
+    {"drop out at the board", false, false, "RRRRD", 0, false, {18, 20}},
 };
 
 // Resident and peak resident memory of the process, in KB.
@@ -112,12 +116,19 @@ protected:
         GameSettings::Instance()->CreateNewUser(TString("Ada"));
 
         for (const char* name : {"mainloop.lua", "mainmenu.lua", "loading.lua", "demo.lua", "stage.lua",
-                                 "chooseplayer.lua", "entername.lua", "deleteplayer.lua"})
+                                 "chooseplayer.lua", "entername.lua", "deleteplayer.lua", "options.lua", "credits.lua"})
             AddScript(name);
         for (const char* font : {"fonts/default.mvec", "fonts/bold.mvec"})
             RegisterMemoryFile(font, mFace.data(), uint32_t(mFace.size()));
         for (const char* face : {"button_normal", "button_pressed", "button_rollover", "button_on"})
             screentest::gPictures[std::string("ui/") + face + ".png"] = {160, 40};
+        for (const char* part : {"slider_top", "slider_mid", "slider_bot"})
+            screentest::gPictures[std::string("ui/") + part + ".png"] = {12, 12};
+        for (const char* part : {"slider_thumb", "slider_thumb_roll"})
+            screentest::gPictures[std::string("ui/") + part + ".png"] = {22, 22};
+        for (const char* box : {"check_off", "check_on"})
+            screentest::gPictures[std::string("ui/") + box + ".png"] = {24, 24};
+        screentest::gPictures["ui/panel.png"] = {480, 400};
         screentest::gPictures["ui/title_backdrop.png"] = {800, 600};
         screentest::gPictures["ui/loading_frame.png"] = {600, 44};
         screentest::gPictures["ui/loading_bar.png"] = {580, 24};
@@ -226,6 +237,19 @@ protected:
         return Menu() != nullptr;
     }
 
+    TWindow* TopChild(const char* name)
+    {
+        TModalWindow* top = mManager->GetTopModal();
+        return top ? top->FindChild(TString(name)) : nullptr;
+    }
+    void PressKey(int32_t key)
+    {
+        mManager->HandleEvent(uitest::Ev(kEventKeyDown, 0, 0, key));
+        mManager->HandleEvent(uitest::Ev(kEventKeyUp, 0, 0, key));
+        mManager->DispatchMessages();
+    }
+
+    void VisitMenuScreens();
     void PlayRound(const Round& round);
     void CheckLog(int show);
     // The show states of the log from the offer (14) on, in order; whether
@@ -250,9 +274,38 @@ protected:
     std::unique_ptr<KEvent::EventTrigger> mTrigger;
 };
 
+// The menu's other screens: the options, closed by their Done button, and
+// the studio tour, a few shots and then Escape.
+void SoakShows::VisitMenuScreens()
+{
+    Click(Menu(), "btn_Options");
+    TWindow* options = nullptr;
+    for (uint32_t t = 0; t < 5000 && !options; t += wholeshow::kPassMs) {
+        Step();
+        options = TopChild("options");
+    }
+    ASSERT_NE(options, nullptr) << "the options did not open\n" << mLog.Text();
+    Click(options, "btn_exit");
+    ASSERT_TRUE(AtMenu(5000)) << "the options did not close";
+
+    Click(Menu(), "btn_Studio");
+    StepFor(3000);
+    ASSERT_NE(Find<KDemo>(), nullptr) << "no studio tour\n" << mLog.Text();
+    for (int shot = 0; shot < 4; ++shot) {
+        PressKey('A');
+        StepFor(1500);
+    }
+    PressKey(27);
+    ASSERT_TRUE(AtMenu(5000)) << "the studio tour did not end";
+    EXPECT_EQ(Find<KDemo>(), nullptr);
+}
+
 void SoakShows::PlayRound(const Round& round)
 {
     ASSERT_TRUE(AtMenu(5000)) << "no menu before " << round.name;
+    if (round.extras) {
+        ASSERT_NO_FATAL_FAILURE(VisitMenuScreens());
+    }
     // The stage's main-menu button leaves a saved show the menu offers.
     Click(Menu(), round.resume ? "btn_ContinueGame" : "btn_NewGame");
     ASSERT_FALSE(HasFatalFailure());
@@ -293,12 +346,20 @@ void SoakShows::PlayRound(const Round& round)
         if (auto* window = Unseen<KQuestion::QWindow>()) {
             Mark(window);
             StepFor(1500);
-            if (offered)
+            if (offered) {
                 Answer(window, round.finalRight);
-            else if (move == 'D')
+            } else if (move == 'D') {
                 Click(window, "btn_DropOut");
-            else
-                Answer(window, move == 'R');
+            } else if (move == 'c') {
+                // The classmate answers; the window closes by itself.
+                Click(window, "btn_Copy");
+            } else {
+                if (move == 'p') {
+                    Click(window, "btn_Peek");
+                    StepFor(5500);
+                }
+                Answer(window, move != 'W');
+            }
         }
     }
     ASSERT_TRUE(started && Menu()) << round.name << ": not back at the menu; state " << mShow->GetRecord().state
