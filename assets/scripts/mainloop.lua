@@ -154,7 +154,7 @@ return function()
     DoFitToChildren()
     UpdateMenu()
     if GetNumUsers() == 0 then
-        DoModal("scripts/chooseplayer.lua")
+        ChoosePlayer()
         UpdateMenu()
     end
     while true do

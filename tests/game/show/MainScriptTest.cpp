@@ -300,6 +300,24 @@ TEST_F(MainScriptTest, TheFirstStartOffersThePlayerChoiceOverTheMenu)
     EXPECT_FALSE(ScriptFailed()) << mLog.Text();
 }
 
+// Play in the first start's choice starts a new show for the player just
+// made; its end brings the menu back, greeting them.
+TEST_F(MainScriptTest, PlayAtTheFirstStartStartsANewShow)
+{
+    StartGame();
+    MakePlayer("Ann");
+    Click("btn_play");
+    ASSERT_EQ(TopName(), "loading_window") << mLog.Text();
+    EXPECT_FALSE(ShowController::Instance()->GetRecord().continueSavedShow);
+    ASSERT_TRUE(mManager->DoPopModal(TString("loading_window")));
+    Settle();
+    ASSERT_EQ(TopName(), "main menu");
+    EXPECT_EQ(Layers(), 1u);
+    EXPECT_EQ(Label("txt_welcome"), "Welcome back, Ann!");
+    EXPECT_TRUE(mScript->IsWaiting());
+    EXPECT_FALSE(ScriptFailed()) << mLog.Text();
+}
+
 TEST_F(MainScriptTest, APlayerMadeByTypingIsGreetedByTheNameAsTyped)
 {
     // Names that mean something to Lua or to the text markup (the name
