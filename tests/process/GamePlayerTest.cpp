@@ -192,15 +192,18 @@ protected:
             timeout);
     }
 
-    // Clicks the point until the area changes (a screen opens or closes).
+    // Clicks the point until the area changes (a screen opens or closes);
+    // the pointer goes back to rest, out of the pictures.
     bool ClickUntilChange(Point point, const PictureArea& area, double share = 0.2)
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
             Rest();
             const std::vector<unsigned long> before = Pixels(area);
             ClickAt(point.x, point.y);
-            if (WaitForChange(area, before, share, 4s))
+            if (WaitForChange(area, before, share, 4s)) {
+                Rest();
                 return true;
+            }
         }
         return false;
     }
