@@ -384,6 +384,19 @@ protected:
         return out;
     }
 
+    // The show states the log records ("Show: state N"), in the order they ran.
+    std::vector<int> LoggedStates() const
+    {
+        std::vector<int> states;
+        const std::string mark = "Show: state ";
+        for (const std::string& line : mLog.Lines()) {
+            const size_t at = line.find(mark);
+            if (at != std::string::npos)
+                states.push_back(std::atoi(line.c_str() + at + mark.size()));
+        }
+        return states;
+    }
+
     static constexpr uint32_t kSeed = 20240611;
     static constexpr const char* kSeen = "player-seen";
 

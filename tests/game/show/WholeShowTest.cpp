@@ -57,15 +57,9 @@ protected:
     std::vector<int> EndingStates() const
     {
         std::vector<int> states;
-        const std::string mark = "Show: state ";
-        for (const std::string& line : mLog.Lines()) {
-            const size_t at = line.find(mark);
-            if (at == std::string::npos)
-                continue;
-            const int state = std::atoi(line.c_str() + at + mark.size());
+        for (int state : LoggedStates())
             if (state >= 14)
                 states.push_back(state);
-        }
         return states;
     }
 
