@@ -81,6 +81,22 @@ void PutPoint(std::vector<uint8_t>& out, uint8_t opcode, float x, float y)
     }
 }
 
+// Straight-alpha "over": src laid on dst, both 0xAARRGGBB.
+uint32_t CompositeOver(uint32_t dst, uint32_t src)
+{
+    const uint32_t a = src >> 24, da = dst >> 24;
+    const uint32_t below = da * (255 - a); // dst's share, in 255ths squared
+    const uint32_t total = a * 255 + below;
+    if (total == 0)
+        return 0;
+    uint32_t out = ((total + 127) / 255) << 24;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        const uint32_t sum = ((src >> shift) & 0xFF) * a * 255 + ((dst >> shift) & 0xFF) * below;
+        out |= ((sum + total / 2) / total) << shift;
+    }
+    return out;
+}
+
 } // namespace
 
 struct TDnMiniVecDraw::State {
@@ -105,6 +121,7 @@ struct TDnMiniVecDraw::State {
     float strokes[2] = {0, 0};
     bool italic = false;
     bool overwrite = false;
+    bool composite = false;
 
     // The target texture, locked from its Begin until Flush.
     TTextureRef target;
@@ -205,6 +222,11 @@ void TDnMiniVecDraw::SetStrokes(float first, float second)
 void TDnMiniVecDraw::SetOverwrite(bool overwrite)
 {
     mState->overwrite = overwrite;
+}
+
+void TDnMiniVecDraw::SetComposite(bool composite)
+{
+    mState->composite = composite;
 }
 
 bool TDnMiniVecDraw::Begin(float x, float y, const TTextureRef& target)
@@ -364,7 +386,11 @@ void TDnMiniVecDraw::Output(int32_t x0, int32_t x1, int32_t y, uint32_t argb)
 void TDnMiniVecDraw::WritePixels(int32_t x0, int32_t x1, int32_t y, uint32_t argb)
 {
     State& s = *mState;
-    if (!s.pixels || y < 0 || y >= s.height)
+    if (!s.pixels)
+        return;
+    if (y < 0 || y >= s.height || x0 < 0 || x1 > s.width)
+        ++s.stats.clipped;
+    if (y < 0 || y >= s.height)
         return;
     x0 = std::max(x0, 0);
     x1 = std::min(x1, s.width);
@@ -373,6 +399,11 @@ void TDnMiniVecDraw::WritePixels(int32_t x0, int32_t x1, int32_t y, uint32_t arg
     uint32_t* row = s.pixels + size_t(y) * s.pitch;
     if (s.overwrite) {
         std::fill(row + x0, row + x1, argb);
+        return;
+    }
+    if (s.composite) {
+        for (int32_t x = x0; x < x1; ++x)
+            row[x] = CompositeOver(row[x], argb);
         return;
     }
     const uint32_t a = argb >> 24, keep = 255 - a;

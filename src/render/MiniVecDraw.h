@@ -54,6 +54,10 @@ public:
     // Into a texture: replace its pixels, alpha included, instead of
     // blending over them.
     void SetOverwrite(bool overwrite);
+    // Into a texture without overwrite: lay each span over the pixels with
+    // straight alpha, alpha included, so that the texture drawn with alpha
+    // blending shows what the spans blended onto the screen show.
+    void SetComposite(bool composite);
 
     // Where line end points go relative to pixel edges (calibrated).
     struct TLineOffsets {
@@ -75,6 +79,7 @@ public:
         uint32_t cacheClears = 0; // the cache was full and emptied
         size_t edgeCapacity = 0;
         uint32_t batches = 0; // line lists sent to the renderer
+        uint32_t clipped = 0; // spans cut at a target texture's edge
     };
     TStats GetStats() const;
 

@@ -1,6 +1,7 @@
 #include "render/TextLayout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "render/FontCache.h"
@@ -18,9 +19,16 @@ std::unique_ptr<TTextLayout> TTextLayout::Create(const TString& text, int32_t bo
     layout->mFontName = (fontName && *fontName) ? TString(fontName) : TString(TFontCache::kDefaultName);
     layout->mFontSize = std::clamp(fontSize, 0, kMaxFontSize);
     layout->mColour = colour ? TVec4(colour) : TVec4(1, 1, 1, 1);
+    layout->Changed();
     if (!text.IsEmpty())
         layout->Layout();
     return layout;
+}
+
+void TTextLayout::Changed()
+{
+    static std::atomic<uint32_t> sequence{0};
+    mChangeCount = ++sequence;
 }
 
 void TTextLayout::SetText(const TString& text)
@@ -108,6 +116,7 @@ bool TTextLayout::IsOverLink(const int32_t* point, int32_t lineSpacing)
     if (link == mHoverLink)
         return false;
     mHoverLink = link;
+    Changed();
     return true;
 }
 

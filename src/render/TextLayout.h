@@ -61,7 +61,11 @@ public:
     // Degrees about (originX, originY); always lays out again.
     void SetRotation(float degrees, int32_t originX, int32_t originY);
     // Drawing into a texture replaces its pixels instead of blending.
-    void MarkDirty() { mOverwrite = true; }
+    void MarkDirty()
+    {
+        mOverwrite = true;
+        Changed();
+    }
 
     // Draws through the application's rasteriser; see DrawWith.
     void Draw(const TRect& rect, float scale, int32_t lineSpacing, float alpha, const TTextureRef& target);
@@ -83,7 +87,12 @@ public:
 
     // Scrolling: the integer part is the first line drawn, measured and hit;
     // the fraction scrolls smoothly.
-    void SetFirstVisibleLine(float line) { mFirstVisible = line; }
+    void SetFirstVisibleLine(float line)
+    {
+        if (line != mFirstVisible)
+            Changed();
+        mFirstVisible = line;
+    }
     float GetFirstVisibleLine() const { return mFirstVisible; }
 
     const std::vector<std::shared_ptr<TTextLine>>& GetLines() const { return mLines; }
@@ -95,6 +104,10 @@ public:
     bool GetOverwrite() const { return mOverwrite; }
     float GetRotationCos() const { return mCos; }
     float GetRotationSin() const { return mSin; }
+    // A new number, never used by any layout before, after every change to
+    // what the layout draws (text, colour, rotation, layout, scroll, hover
+    // link, overwrite).
+    uint32_t GetChangeCount() const { return mChangeCount; }
 
     // Font sizes, pads and tab positions in markup are clamped to these.
     static constexpr int32_t kMaxFontSize = 1024;
@@ -105,6 +118,7 @@ public:
 private:
     TTextLayout() = default;
     void Layout();
+    void Changed();
     // The index of the first line that GetBounds, GetLinkAt and drawing use.
     size_t FirstVisibleIndex() const;
 
@@ -124,6 +138,7 @@ private:
     float mYOffset = 0;
     TString mHoverLink;
     uint32_t mFlags = 0;
+    uint32_t mChangeCount = 0;
 
     friend class TLayoutPass;
 };

@@ -82,6 +82,7 @@ private:
 
 void TTextLayout::Layout()
 {
+    Changed();
     TLayoutPass(*this).Run();
 }
 

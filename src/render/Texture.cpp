@@ -74,6 +74,7 @@ bool TTexture::IsKindOf(TAssetClassId id) const
 
 void TTexture::Release()
 {
+    ++mReleases;
     mData->ReleaseSurface();
 }
 

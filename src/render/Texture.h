@@ -84,6 +84,9 @@ public:
     void GetSurfaceSize(uint32_t& width, uint32_t& height) const;
 
     TTextureData* GetData() const { return mData.get(); }
+    // How often Release dropped the surface: a render target's pixels are
+    // gone after each.
+    uint32_t GetReleaseCount() const { return mReleases; }
 
 private:
     // A new texture with the data flags set, registered under key once the
@@ -92,6 +95,7 @@ private:
     static TTextureRef FindLive(const TString& key);
 
     std::unique_ptr<TTextureData> mData;
+    uint32_t mReleases = 0;
 };
 
 // Makes textures the first kind of asset a TAssetMap looks a name up as

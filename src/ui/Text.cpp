@@ -139,6 +139,7 @@ bool TText::CreateLayout(const TString& text, int32_t width, int32_t height, con
         return false;
     if (colour)
         std::memcpy(mColour, colour, sizeof mColour);
+    mCache.Reset();
     mLayout = TTextLayout::Create(TString(), width, height, flags, fontName.c_str(), fontSize, mColour);
     SetSize(width, height);
     SetText(text);
@@ -151,7 +152,10 @@ void TText::Draw()
         return;
     T2dGuard pass;
     pass.Begin2d();
-    mLayout->Draw(GetClientRect(), mScale, mLineSpacing, mAlpha, TTextureRef());
+    const TRect rect = GetClientRect();
+    // The render-to-texture pass draws into a texture of its own.
+    if (HasFlags(kWindowToTexture) || !mCache.Draw(*mLayout, rect, mScale, mLineSpacing, mAlpha))
+        mLayout->Draw(rect, mScale, mLineSpacing, mAlpha, TTextureRef());
 }
 
 void TText::OnScroll(int32_t a, int32_t b)

@@ -4,6 +4,7 @@
 
 #include "platform/TString.h"
 #include "render/TextLayout.h"
+#include "render/TextLayoutCache.h"
 #include "ui/Window.h"
 
 // A block of marked-up text in a window: the style's "label" (looked up in
@@ -28,6 +29,7 @@ public:
     // "flags", "padding", "rotation", "rotationOriginX", "rotationOriginY",
     // "rotationAlign", then the window's own.
     void Init(const TStyle& style) override;
+    // From a texture of the laid-out text while its picture stays the same.
     void Draw() override;
     // a: the scroll fraction as a float's bits; b is ignored.
     void OnScroll(int32_t a, int32_t b) override;
@@ -66,6 +68,7 @@ public:
 
 private:
     std::unique_ptr<TTextLayout> mLayout;
+    TTextLayoutCache mCache;
     float mScale = 1;
     float mAlpha = 1;
     int32_t mLineSpacing = 0;
