@@ -269,6 +269,57 @@ TEST_F(TextTest, AFrameDrawsTheTextInsideItsWindow)
     EXPECT_GE(maxX, 150.0f + 60);
 }
 
+// A steady text is drawn once as spans, then into its texture, then from
+// the texture alone; a new text or colour goes back to spans at once.
+TEST_F(TextTest, ASteadyTextDrawsFromItsTexture)
+{
+    TDnMiniVecDraw rasteriser;
+    SetTextServices(mFonts.get(), &rasteriser);
+    ModalProbe* dialog = PushDialog("dialog", 100, 100, 400, 300);
+    TText* text = Make<TText>(dialog, "{ x = 50, y = 20, w = 120, h = 30, font = { 'fonts/test.mvec', 20, "
+                                      "{ 1, 0, 0, 1 } }, label = 'mmmm' }");
+    struct Frame {
+        size_t lines = 0;
+        std::vector<GfxDrawRecord> quads;
+    };
+    auto paint = [&] {
+        gNow += 20;
+        GfxRecordingLog().Clear();
+        mManager->Invalidate();
+        mManager->HandleEvent(Ev(kEventPaint));
+        Frame frame;
+        for (const GfxDrawRecord& draw : GfxRecordingLog().draws) {
+            frame.lines += draw.primitive == GfxPrimitive::LineList;
+            if (draw.primitive == GfxPrimitive::TriangleFan && draw.state.texture)
+                frame.quads.push_back(draw);
+        }
+        return frame;
+    };
+    const Frame first = paint(), second = paint(), third = paint();
+    EXPECT_GT(first.lines, 0u);
+    EXPECT_TRUE(first.quads.empty());
+    EXPECT_EQ(second.lines, 0u);
+    ASSERT_EQ(third.quads.size(), 1u);
+    EXPECT_EQ(third.lines, 0u);
+    const GfxDrawRecord& quad = third.quads[0];
+    EXPECT_EQ(quad.Get(GfxRs::SrcBlend), GfxBlend::SrcAlpha);
+    EXPECT_EQ(quad.Get(GfxRs::DestBlend), GfxBlend::InvSrcAlpha);
+    EXPECT_EQ(quad.Get(GfxTss::MagFilter), GfxMagFilter::Point);
+    // the quad covers the window, in the window's own viewport
+    EXPECT_LE(quad.Float(0, 0), 0.0f);
+    EXPECT_LE(quad.Float(0, 4), 0.0f);
+    EXPECT_GE(quad.Float(2, 0), 120.0f);
+    EXPECT_GE(quad.Float(2, 4), 30.0f);
+
+    text->SetText("nnnn");
+    EXPECT_GT(paint().lines, 0u);
+    paint();
+    EXPECT_EQ(paint().lines, 0u);
+    text->SetColor(0, 1, 0, 1);
+    EXPECT_GT(paint().lines, 0u);
+    SetTextServices(mFonts.get(), nullptr);
+}
+
 TEST_F(TextTest, RotationKeysTurnTheLayout)
 {
     ModalProbe* dialog = PushDialog("dialog", 0, 0, 400, 300);
