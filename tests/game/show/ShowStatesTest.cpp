@@ -63,9 +63,11 @@ TEST_F(ShowStatesTest, ANewShowWithHonoursStartsItsIntroductionAtOnce)
     settings->CreateNewUser(TString("Ada"));
     settings->SetHonorsEngaged(true);
     ASSERT_TRUE(settings->GetHonorsEngaged());
+    mShow->SetCurrentMusic(KEvent::MakeDummy());
     Record().state = 0;
     mShow->AdvanceNextFrame();
     RunFor(500);
+    EXPECT_EQ(mShow->GetCurrentMusic(), nullptr) << "the last show's music is not this show's";
     EXPECT_EQ(States(), (std::vector<int>{0, 1}));
     EXPECT_LE(TimeOf("state 1"), 3 * int(kPassMs)) << Dump();
     EXPECT_TRUE(Record().honours);

@@ -48,6 +48,9 @@ void ShowStart(ShowController& show)
 {
     GameRecord& record = show.GetRecord();
     show.SetRunning(true);
+    // Only a new show without honours plays music here; the last show's
+    // must not be the one a later stop skips.
+    show.SetCurrentMusic(nullptr);
     if (Quillory::KChildManager* cast = Quillory::KChildManager::Existing())
         cast->ResetPoses();
     // The main menu's Continue asks for the player's saved show; a show that
