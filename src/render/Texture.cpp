@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <string>
 #include <utility>
 
 #include "platform/AssetManager.h"
@@ -177,10 +178,32 @@ TTextureRef TTexture::CreateRenderTarget(uint32_t width, uint32_t height, bool a
     return texture;
 }
 
+namespace {
+
+// Whether the name, options aside, ends in an extension that is not a
+// picture's: a sound or a model, which the asset map's later loaders take.
+bool NamesAnotherKind(const TString& name)
+{
+    std::string file = name.c_str();
+    file.erase(std::min(file.find('?'), file.size()));
+    const size_t dot = file.rfind('.');
+    const size_t slash = file.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    return file.find(".png") == std::string::npos && file.find(".jpg") == std::string::npos;
+}
+
+} // namespace
+
 void RegisterTextureAssetLoader()
 {
-    TAssetMap::RegisterLoader(TAssetMap::kTextureLoader,
-                              [](const TString& name) -> std::shared_ptr<TAsset> { return TTexture::Get(name, 0); });
+    // The asset map asks for a texture first whatever the name; another
+    // kind's file is passed on without a try (and its log line).
+    TAssetMap::RegisterLoader(TAssetMap::kTextureLoader, [](const TString& name) -> std::shared_ptr<TAsset> {
+        if (NamesAnotherKind(name))
+            return nullptr;
+        return TTexture::Get(name, 0);
+    });
 }
 
 // Drawing ---------------------------------------------------------------

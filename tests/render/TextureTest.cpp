@@ -249,6 +249,11 @@ TEST_F(TextureTest, AnAssetMapFindsTexturesByName)
         EXPECT_EQ(asset, TTexture::Get("ui/b.png", 0));
         EXPECT_EQ(gLoads.size(), 1u);
         EXPECT_FALSE(map.GetAsset("ui/none.png"));
+        // A sound's or a model's name is left to their loaders.
+        const size_t loads = gLoads.size();
+        for (const char* other : {"sfx/click.ogg?group=1000", "mesh/set.x"})
+            EXPECT_FALSE(map.GetAsset(other)) << other;
+        EXPECT_EQ(gLoads.size(), loads) << "another kind's file was loaded as a picture";
     }
     TAssetMap::ClearLoaders();
 }
