@@ -15,8 +15,10 @@ ePodiumColor::ePodiumColor(float hue, float saturation, int32_t milliseconds)
 void ePodiumColor::Start()
 {
     if (PodiumLights* lights = GetPodiumLights()) {
-        lights->ReadPodiumColor(mFromHue, mFromSaturation);
-        mFading = true;
+        float from[2] = {0.0f, 0.0f};
+        lights->ReadPodiumColor(from[0], from[1]);
+        const float to[2] = {mHue, mSaturation};
+        mFade = std::make_unique<KUtil::KLinearInterpolate>(uint16_t(2), mDuration, from, to);
         mClock.Reset();
         mClock.Start();
         Update();
@@ -30,7 +32,7 @@ void ePodiumColor::Start()
 
 void ePodiumColor::Update()
 {
-    if (!mFading || IsFinished())
+    if (!mFade || IsFinished())
         return;
     // Without a duration the fade is over at once (no division by 0).
     float t = mDuration == 0 ? 2.0f : float(mClock.GetTime()) / float(mDuration);
@@ -41,7 +43,7 @@ void ePodiumColor::Update()
     PodiumLights* lights = GetPodiumLights();
     if (!lights)
         return;
-    lights->SetPodiumLight(mFromHue + (mHue - mFromHue) * t, mFromSaturation + (mSaturation - mFromSaturation) * t);
+    lights->SetPodiumLight(mFade->Value(0, t), mFade->Value(1, t));
 }
 
 std::shared_ptr<ePodiumColor> MakePodiumColor(float hue, float saturation, int32_t milliseconds)

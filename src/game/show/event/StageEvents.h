@@ -4,6 +4,7 @@
 
 #include "game/show/event/Event.h"
 #include "game/show/event/ShowLinks.h"
+#include "game/stage/anim/Interpolate.h"
 #include "platform/Clock.h"
 
 namespace KEvent {
@@ -22,9 +23,8 @@ private:
     uint32_t mDuration;
     float mHue;
     float mSaturation;
-    float mFromHue = 0.0f;
-    float mFromSaturation = 0.0f;
-    bool mFading = false;
+    // Hue and saturation from the start colour to the target; made by Start.
+    std::unique_ptr<KUtil::KLinearInterpolate> mFade;
 };
 std::shared_ptr<ePodiumColor> MakePodiumColor(float hue, float saturation, int32_t milliseconds);
 
