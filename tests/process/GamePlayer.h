@@ -1,0 +1,147 @@
+#pragma once
+// The automated player: the running game played from its real main script
+// by real key presses and clicks, as a person plays it. It goes by the
+// show's log lines ("Show: state N") and by what the window shows. The
+// questions it plays are all true or false with "True" right, so it knows
+// the answers.
+//
+// With QUILLORY_SCREENSHOT_DIR set, each screen met is saved there as
+// NN-what.png, and the game's logs beside them.
+#include "GameScreen.h"
+
+#include <chrono>
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+struct Point {
+    int x, y;
+};
+
+namespace player {
+
+// The 800 x 600 picture. The main menu's buttons (160 x 40 at x = 320) and
+// its greeting, rank and winnings.
+constexpr Point kNewShow{400, 260}, kContinue{400, 310}, kPlayers{400, 360}, kOptions{400, 410}, kQuit{400, 530};
+constexpr PictureArea kWelcome{0, 120, 800, 34};
+constexpr PictureArea kRankAndWinnings{250, 160, 300, 60};
+constexpr PictureArea kContinueButton{320, 290, 160, 40};
+// The player choice (480 x 400, centred) and the name entry (360 x 300).
+constexpr Point kNewPlayer{250, 421}, kChoicePlay{300, 470}, kChoiceBack{500, 470};
+constexpr PictureArea kChoicePanel{160, 100, 480, 400};
+constexpr PictureArea kNameEntry{220, 150, 360, 300};
+// The options (480 x 400, centred) and the credits.
+constexpr Point kCredits{300, 450}, kOptionsDone{500, 450}, kCreditsClose{400, 556};
+// The loading screen's progress frame.
+constexpr PictureArea kLoadingFrame{100, 400, 600, 44};
+// The stage's buttons.
+constexpr Point kSkip{90, 570}, kStageMainMenu{710, 570};
+// A classmate's card; a tile of the board.
+inline Point Card(int i)
+{
+    return {96 + 152 * i, 290};
+}
+inline Point Tile(int i)
+{
+    return {90 + (i % 2) * 320 + 150, 110 + (i / 2) * 90 + 39};
+}
+// The answer window: true, false, the answer button, the helps' tray and
+// the drop-out button.
+constexpr Point kTrue{249, 444}, kFalse{551, 444}, kAnswer{400, 540};
+constexpr Point kPeek{566, 56}, kCopy{654, 56};
+constexpr PictureArea kPeekButton{528, 18, 76, 76};
+constexpr Point kAnswerDropOut{90, 30};
+// The final offer's two choices.
+constexpr Point kPlayTheFinal{240, 459}, kOfferDropOut{560, 459};
+// The middle of the answer window's chalkboard, and of the studio's main
+// screen above it.
+constexpr PictureArea kChalkboard{110, 372, 580, 200};
+constexpr PictureArea kMainScreen{290, 185, 200, 100};
+// Where the pointer rests between clicks: over no button of any screen.
+constexpr Point kRest{400, 20};
+constexpr PictureArea kWhole{0, 0, 800, 600};
+
+constexpr const char* kPlayerName = "Quinn Ada";
+// The player's saved show: the name lower-cased, blanks as "_".
+constexpr const char* kSaveFile = "/Dunmere/Quillory/saves/quinn_ada";
+
+// Two questions of each board grade and a final one, every one true. The
+// first grade's are Math, Tobin's best subject: at that grade his answers
+// are always right, so his Copy and his Save both count.
+std::string TrueQuestions();
+
+} // namespace player
+
+class GamePlayer : public GameScreenTest {
+protected:
+    void SetUp() override;
+
+    // The show's states in the order the log has them.
+    std::vector<int> States();
+    size_t StateCount(int state);
+    bool WaitForState(int state, size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(120));
+    // Clicks the points in turn, again and again (a window may not be up
+    // yet), until the show has run the state `count` times.
+    bool ClickUntil(std::initializer_list<Point> points, int state, size_t count);
+
+    // Waits until the share of the area's pixels that differ from `before`
+    // is at least `share`.
+    // The waits allow for a machine busy with other tests.
+    bool WaitForChange(const PictureArea& area, const std::vector<unsigned long>& before, double share = 0.2,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Waits until the area looks the same twice in a row.
+    bool WaitForSteady(const PictureArea& area, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Clicks the point until the area changes (a screen opens or closes);
+    // the pointer goes back to rest, out of the pictures.
+    bool ClickUntilChange(Point point, const PictureArea& area, double share = 0.2);
+    void Rest();
+    // The answer window is up once its chalkboard covers the studio.
+    bool WaitForAnswerWindow();
+    // The studio's main screen changes from what it showed (the question)
+    // and settles: a classmate's answer is up.
+    bool WaitForMainScreen(const std::vector<unsigned long>& before);
+    // Key presses for the text, with Shift for capitals.
+    void TypeText(const std::string& text);
+
+    // The whole picture as it is now, saved as NN-what.png.
+    void Screenshot(const char* what);
+    // No line of the log tells of trouble; the log is kept with the pictures.
+    void ExpectCleanLog(const char* run);
+    // The sound the game mixed into its WAV file: not silence.
+    void ExpectSoundIn(const std::string& wav);
+    long SaveFileSize();
+    // Starts the game in the folder with its sound written into a WAV file
+    // of this run.
+    void Start(const char* run);
+
+    // The first start's player choice: a new player named by key presses.
+    void NamePlayerAtFirstStart();
+    // From the loading screen on: once the process's `show`-th show has
+    // started, its opening's voice-over skipped line by line up to its
+    // classmate choice.
+    void SkipOpening(size_t show);
+    // New Show from the menu, up to the classmate choice.
+    void StartNewShow();
+    // Once the answer window is up: the choice, then the answer button until
+    // the show has the answer (its `answered`-th); the picture, when asked
+    // for, is taken between the two.
+    void Answer(Point choice, size_t answered, const char* picture);
+    // A question picked and answered right.
+    void AnswerRight(int tile, size_t turn, const char* picture);
+    // The game's window closed by Quit from the menu.
+    void Quit();
+
+    std::string mFolder;
+    std::string mWav;
+    std::vector<unsigned long> mWelcome;
+
+private:
+    void ClearShotFolder();
+    // The share of the area's pixels that are chalkboard green.
+    double GreenShare(const PictureArea& area);
+
+    std::string mShotDir;
+    TempFolder mSound;
+    int mShots = 0;
+};
