@@ -1,0 +1,152 @@
+// The show's other two endings played by the automated player: a player
+// named at the first start goes into a show from the menu's player choice,
+// answers the whole board right, takes the final offer and wins the top
+// prize, which the menu then shows; a second show is left with the answer
+// window's Drop Out at its first question.
+
+// Google Test first: X11's macros (None, Bool) break its headers.
+#include "GamePlayer.h"
+
+#include <fstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+using namespace player;
+
+namespace {
+
+constexpr size_t kBoardQuestions = 10;
+
+class GameEndingsTest : public GamePlayer {
+protected:
+    void PlayTheBoardRight();
+    void WinTheFinal();
+    void DropOutAtTheFirstQuestion();
+};
+
+// No help is used, so the classmate choice comes back after every second
+// question; a chosen classmate leaves it, so the five are chosen in turn.
+void GameEndingsTest::PlayTheBoardRight()
+{
+    size_t choices = 0;
+    for (size_t turn = 1; turn <= kBoardQuestions; ++turn) {
+        // The next step after a question is the board or a classmate choice.
+        ASSERT_TRUE(WaitUntil([&] { return StateCount(3) >= turn || StateCount(2) > choices; }, 60s))
+            << "no board before question " << turn << "\n"
+            << ReadLog();
+        if (StateCount(2) > choices) {
+            std::this_thread::sleep_for(1s);
+            ASSERT_TRUE(ClickUntil({Card(int(choices))}, 3, turn))
+                << "classmate choice " << choices + 1 << " did not close\n"
+                << ReadLog();
+            ++choices;
+            Rest();
+        }
+        AnswerRight(int(turn - 1), turn, turn == kBoardQuestions ? "last-question" : nullptr);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// The final offer taken; the final question answered right.
+void GameEndingsTest::WinTheFinal()
+{
+    ASSERT_TRUE(WaitForState(14, 1)) << "no final offer after the board\n" << ReadLog();
+    std::this_thread::sleep_for(2s);
+    Screenshot("final-offer");
+    ASSERT_TRUE(ClickUntil({kPlayTheFinal}, 15, 1)) << "the final was not taken\n" << ReadLog();
+    Rest();
+    ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window for the final\n" << ReadLog();
+    ClickAt(kTrue.x, kTrue.y);
+    Rest();
+    std::this_thread::sleep_for(300ms);
+    Screenshot("final-question");
+    ASSERT_TRUE(ClickUntil({kAnswer, kTrue}, 16, 1)) << "the final answer was not taken\n" << ReadLog();
+    Rest();
+    ASSERT_TRUE(WaitForState(19, 1)) << "the final was not won\n" << ReadLog();
+    std::this_thread::sleep_for(3s);
+    Screenshot("win");
+    ASSERT_TRUE(WaitForState(20, 1)) << "the won show did not end\n" << ReadLog();
+}
+
+void GameEndingsTest::DropOutAtTheFirstQuestion()
+{
+    ASSERT_TRUE(ClickUntil({Card(0)}, 3, kBoardQuestions + 1)) << "the classmate choice did not close\n"
+                                                                   << ReadLog();
+    Rest();
+    ASSERT_TRUE(ClickUntil({Tile(0)}, 4, kBoardQuestions + 1)) << "tile 0 did not open\n" << ReadLog();
+    ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kAnswerDropOut}, 18, 1)) << "Drop Out did not end the show\n" << ReadLog();
+    Rest();
+    std::this_thread::sleep_for(2500ms);
+    Screenshot("drop-out");
+    ASSERT_TRUE(WaitForState(20, 2)) << "the dropped show did not end\n" << ReadLog();
+}
+
+TEST_F(GameEndingsTest, ABoardAnsweredRightAndTheFinalWinTheTopPrizeThenANewShowIsDroppedOut)
+{
+    mFolder = GameFolder();
+    std::ofstream(mFolder + "/assets/questions.xml") << TrueQuestions();
+    Start("endings");
+    if (HasFatalFailure())
+        return;
+    NamePlayerAtFirstStart();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ClickUntilChange(kChoiceBack, kChoicePanel)) << "Back did not close the player choice\n" << ReadLog();
+    ASSERT_TRUE(WaitForSteady(kWhole));
+    const std::vector<unsigned long> nothingWon = Pixels(kRankAndWinnings);
+    // Players, then Play: a new show for the chosen player.
+    ASSERT_TRUE(ClickUntilChange(kPlayers, kChoicePanel)) << "Players did not open the player choice\n"
+                                                         << ReadLog();
+    ASSERT_TRUE(WaitForSteady(kChoicePanel));
+    ASSERT_TRUE(ClickUntilChange(kChoicePlay, kChoicePanel)) << "Play did not start a show\n" << ReadLog();
+    SkipOpening(1);
+    if (HasFatalFailure())
+        return;
+    PlayTheBoardRight();
+    if (HasFatalFailure())
+        return;
+    WinTheFinal();
+    if (HasFatalFailure())
+        return;
+    Rest();
+    ASSERT_TRUE(WaitForSteady(kWhole));
+    Screenshot("menu-after-win");
+    EXPECT_GT(Difference(Pixels(kRankAndWinnings), nothingWon), 0.01) << "the menu does not show the prize won";
+    EXPECT_LE(SaveFileSize(), 0) << "the won show is still saved";
+    mWelcome = Pixels(kWelcome);
+    const std::vector<unsigned long> winnings = Pixels(kRankAndWinnings);
+
+    StartNewShow();
+    if (HasFatalFailure())
+        return;
+    DropOutAtTheFirstQuestion();
+    if (HasFatalFailure())
+        return;
+    Rest();
+    ASSERT_TRUE(WaitForSteady(kWhole));
+    EXPECT_LT(Difference(Pixels(kRankAndWinnings), winnings), 0.001)
+        << "dropping out with nothing won changed the winnings";
+    EXPECT_LE(SaveFileSize(), 0) << "the dropped show is still saved";
+
+    // Each question: board, question, answer, verdict, right, next; a
+    // classmate choice after every second one while helps are left (all
+    // three are). Then the offer, the final, its verdict, the win, the end;
+    // the second show's opening, board, question and drop out.
+    std::vector<int> played{0, 1, 2};
+    for (size_t turn = 1; turn <= kBoardQuestions; ++turn) {
+        played.insert(played.end(), {3, 4, 7, 8, 9, 13});
+        if (turn % 2 == 0 && turn < kBoardQuestions)
+            played.push_back(2);
+    }
+    played.insert(played.end(), {14, 15, 16, 19, 20, 0, 1, 2, 3, 4, 18, 20});
+    EXPECT_EQ(States(), played) << ReadLog();
+    Quit();
+    if (HasFatalFailure())
+        return;
+    ExpectCleanLog("endings");
+    ExpectSoundIn(mWav);
+}
+
+} // namespace
