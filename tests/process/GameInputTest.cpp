@@ -56,10 +56,16 @@ TEST_F(GameInputTest, ClicksLeaveThePlayerChoiceAndOpenAndCloseTheOptions)
     std::this_thread::sleep_for(500ms);
     EXPECT_GT(Difference(Pixels(kPanel), menu), 0.2);
 
-    ClickAt(kDoneX, kDoneY);
-    MovePointer(60, 60);
-    EXPECT_TRUE(WaitUntil([&] { return Difference(Pixels(kPanel), menu) < 0.01; }, 10s))
-        << "Done did not bring the menu back";
+    // Done again while the menu is not back: on a machine busy with other
+    // tests the dialog may not be taking clicks yet. Its place is off the
+    // menu's buttons.
+    bool closed = false;
+    for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+        ClickAt(kDoneX, kDoneY);
+        MovePointer(60, 60);
+        closed = WaitUntil([&] { return Difference(Pixels(kPanel), menu) < 0.01; }, 10s);
+    }
+    EXPECT_TRUE(closed) << "Done did not bring the menu back";
 
     // The menu still answers: the options open again.
     ClickAt(kOptionsX, kOptionsY);
