@@ -48,5 +48,7 @@ int32_t GameRecord::GetEarnings() const
 std::shared_ptr<KEvent::Event> GameRecord::StartMoneyAnim(std::shared_ptr<KEvent::Event>& start,
                                                           const std::shared_ptr<KEvent::Event>& end) const
 {
-    return KAnim::MakeMoneyAnim(start, correctCount, end, end, honours, KAnim::GetMoneyDisplayParent());
+    // Not after end as well: at a win end is the advance to the show's end,
+    // which would cut the display off before it ever showed.
+    return KAnim::MakeMoneyAnim(start, correctCount, nullptr, end, honours, KAnim::GetMoneyDisplayParent());
 }

@@ -191,8 +191,18 @@ TEST_F(FinalStatesTest, TheFinalAnswerDecidesTheShow)
         Answer(c.right);
         const std::shared_ptr<Quillory::QuestionTimer> timer = mShow->GetQuestionTimer();
         ASSERT_NE(timer, nullptr);
-        ASSERT_TRUE(RunUntilEnd()) << Dump();
+        // Whether a money display of this case begins while the show runs.
+        const std::shared_ptr<KAnim::MultiAnim> earlier = KAnim::GetMoneyDisplay();
+        bool moneyShown = false;
+        for (uint32_t t = 0; t < 120000 && mShow->IsRunning(); t += kPassMs) {
+            Pass();
+            const std::shared_ptr<KAnim::MultiAnim>& money = KAnim::GetMoneyDisplay();
+            moneyShown = moneyShown || (mShow->IsRunning() && money && money != earlier &&
+                                        money->GetStartEvent()->IsFinished());
+        }
+        ASSERT_FALSE(mShow->IsRunning()) << Dump();
         RunFor(5000);
+        EXPECT_EQ(moneyShown, c.right) << "the money display climbs the ladder at a win, and only then";
         EXPECT_EQ(States(), c.states) << Dump();
         EXPECT_EQ(Record().correctCount, c.correct);
         EXPECT_EQ(Record().lost, !c.right);
