@@ -23,6 +23,8 @@
 #include "game/show/question/Question.h"
 #include "game/stage/anim/AnimWindow.h"
 #include "platform/Vector.h"
+#include "platform/XmlNode.h"
+#include "platform/XmlParser.h"
 #include "ui/Button.h"
 #include "ui/HostedScriptSupport.h"
 #include "ui/ModalWindow.h"
@@ -263,6 +265,35 @@ TEST_F(AnswerWindowTest, TypedAnswersMatchTheCorrectTextOrAnAlternateThatIsNotEm
     Click(window, "btn_enter");
     EXPECT_TRUE(mRecord->answerCorrect);
     EXPECT_FALSE(OnScreen(window));
+}
+
+// Answers read from a question file: characters the screen's markup would
+// read are escaped in the record, never in what the player types; blanks
+// around the typed text do not count.
+TEST_F(AnswerWindowTest, TypedAnswersFromTheFileMatchAsWrittenWithMarkupCharactersAndOuterBlanks)
+{
+    struct Case {
+        const char* correct; // element text, XML-escaped
+        const char* typed;
+        bool right;
+    } cases[] = {
+        {"&lt;", "<", true},           {"x&lt;y", "x<y", true},        {"x&lt;y", "X<Y", true},
+        {"a\\b", "a\\b", true},        {"a&gt;b&gt;c", "a>b>c", true}, {"&lt;", "\\<", false},
+        {"&lt;", ">", false},          {"8", "8 ", true},              {"8", " 8", true},
+        {"8", "\t8  ", true},          {"8", "9 ", false},             {"paris", " pairs ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.correct) + " typed as '" + c.typed + "'");
+        const std::string text = std::string("<question><type>6</type><grade>1</grade><correct>") + c.correct +
+                                 "</correct></question>";
+        TXmlNode root;
+        ParseXmlText(&root, text.data(), text.size());
+        TXmlNode* element = root.FindChild(TString("question"));
+        ASSERT_NE(element, nullptr);
+        auto record = KQuestion::CreateQuestion(*element);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(KQuestion::QWOpenAnswer::Matches(*record, TString(c.typed)), c.right);
+    }
 }
 
 // The player clicks somewhere on a typed-answer window, types and presses

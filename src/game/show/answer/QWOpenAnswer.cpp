@@ -7,6 +7,22 @@
 
 namespace KQuestion {
 
+namespace {
+
+// The typed text without the blanks a player leaves before or after it.
+TString WithoutOuterBlanks(const TString& text)
+{
+    const char* chars = text.c_str();
+    uint32_t start = 0, end = text.Length();
+    while (start < end && (chars[start] == ' ' || chars[start] == '\t'))
+        ++start;
+    while (end > start && (chars[end - 1] == ' ' || chars[end - 1] == '\t'))
+        --end;
+    return text.Mid(start, end - start);
+}
+
+} // namespace
+
 QWOpenAnswer::QWOpenAnswer() : QWindow(false) {}
 
 QWOpenAnswer::QWOpenAnswer(QOpenAnswer& question)
@@ -52,9 +68,11 @@ void QWOpenAnswer::Answer(bool)
     QWindow::Answer(question && Matches(*question, typed));
 }
 
-bool QWOpenAnswer::Matches(const QBase& question, const TString& typed)
+bool QWOpenAnswer::Matches(const QBase& question, const TString& typedText)
 {
-    if (AnswerMatches(typed, question.correct))
+    // The correct answer was escaped for the screen; the typed text is plain.
+    const TString typed = WithoutOuterBlanks(typedText);
+    if (AnswerMatches(typed, UnescapeMarkup(question.correct)))
         return true;
     // An empty alternate stands for none; it never matches, not even an
     // empty text.

@@ -6,8 +6,9 @@ namespace KQuestion {
 class QOpenAnswer;
 
 // A typed answer: the text edit "txt_enterAnswer" (focused when shown) and
-// "btn_enter". The text is right when it is close enough to the correct
-// answer or to one of the alternates that are not empty. A left press
+// "btn_enter". The text, less any blanks before or after it, is right when
+// it is close enough to the correct answer as the file wrote it or to one
+// of the alternates that are not empty. A left press
 // anywhere on the window, the chalk over used-up helps included, leaves
 // the keyboard focus in the text edit.
 class QWOpenAnswer : public QWindow {

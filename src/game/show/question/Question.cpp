@@ -51,6 +51,21 @@ void SetAnswerWindowMaker(AnswerWindowKind kind, AnswerWindowMaker maker)
     gMakers[size_t(kind)] = maker;
 }
 
+TString UnescapeMarkup(const TString& shown)
+{
+    const char* chars = shown.c_str();
+    if (!std::strchr(chars, '\\'))
+        return shown;
+    TString out;
+    out.Reserve(shown.Length());
+    for (const char* p = chars; *p; ++p) {
+        if (*p == '\\' && (p[1] == '<' || p[1] == '>' || p[1] == '\\'))
+            ++p;
+        out += *p;
+    }
+    return out;
+}
+
 int32_t ParseQuestionNumber(const TString& text)
 {
     const char* p = text.c_str();

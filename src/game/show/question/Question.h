@@ -110,6 +110,10 @@ public:
 std::unique_ptr<QBase> CreateQuestion(const TXmlNode& element, MTRandom& random);
 std::unique_ptr<QBase> CreateQuestion(const TXmlNode& element);
 
+// A field's text as the file wrote it: the markup escapes that reading
+// added are taken out again.
+TString UnescapeMarkup(const TString& shown);
+
 // atoi's reading of a number (leading blanks, a sign, digits; 0 without
 // digits), held to the int32 range instead of overflowing.
 int32_t ParseQuestionNumber(const TString& text);
