@@ -205,6 +205,9 @@ bool TWindowScriptNatives::EnableWindow(const TString& name, bool on)
     if (!found)
         return false;
     found->SetFlags(on ? found->GetFlags() | kWindowShown : found->GetFlags() & ~kWindowShown);
+    // A hidden button lets go of the pointer: no light, no capture, no click.
+    if (TButton* button = on ? nullptr : CastToButton(found))
+        button->OnMouseLeave();
     manager->Invalidate();
     return true;
 }

@@ -491,6 +491,39 @@ TEST_F(ButtonScriptTest, NativesForButtonsAndImages)
     EXPECT_EQ(Eval("gMessageQueue[1].name"), "LuaAction:t");
 }
 
+// A script hides the button under the pointer: it goes dark, lets go of the
+// pointer and a press where it was clicks nothing.
+TEST_F(ButtonScriptTest, HidingTheButtonUnderThePointerLeavesIt)
+{
+    ASSERT_TRUE(Run("PushModal('hiding'); "
+                    "Button{ name = 'b', x = 10, y = 10, graphics = { 'b1.png', 'b2.png', 'b3.png', 'b4.png' } }(); "
+                    "SetCommand('b', function() clicked = true end)"));
+    auto* button = CastToButton(mManager->GetTopModal()->FindChild("b"));
+    ASSERT_NE(button, nullptr);
+    for (int32_t type : {kEventMouseMove, kEventLeftDown}) {
+        mManager->HandleEvent(Ev(type, 20, 15));
+        mManager->DispatchMessages();
+    }
+    ASSERT_EQ(button->GetState(), TButton::kStatePressed);
+    ASSERT_TRUE(mManager->HasCapture(button));
+
+    EXPECT_EQ(Eval("EnableWindow('b', false)"), "true");
+    EXPECT_EQ(button->GetState(), TButton::kStateNormal);
+    EXPECT_EQ(button->GetSelectedLayer(), 0);
+    EXPECT_FALSE(mManager->HasCapture(button));
+    const uint32_t queued = mManager->GetQueuedMessageCount();
+    mManager->HandleEvent(Ev(kEventLeftUp, 20, 15));
+    EXPECT_EQ(mManager->GetQueuedMessageCount(), queued);
+    Click(20, 15);
+    EXPECT_EQ(button->GetState(), TButton::kStateNormal);
+    EXPECT_EQ(Eval("table.getn(gCommandQueue)"), "0");
+
+    // shown again, it is a working button
+    EXPECT_EQ(Eval("EnableWindow('b', true)"), "true");
+    Click(20, 15);
+    EXPECT_EQ(Eval("table.getn(gCommandQueue)"), "1");
+}
+
 TEST_F(ButtonScriptTest, BadInputLogsAndLeavesAWorkingButton)
 {
     struct Case {
