@@ -1,5 +1,6 @@
 #include "ui/WindowScriptNatives.h"
 
+#include "lauxlib.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
 #include "platform/Timer.h"
@@ -323,10 +324,10 @@ int TWindowScriptNatives::HandleGetMessage(lua_State* L)
 {
     if ((L != mScript.GetThread() && !PassesWaitsOn(L)) || lua_status(L) != 0) {
         // Only the script's coroutine, or a file's coroutine that passes its
-        // waits on to it, can wait; elsewhere the call answers "no message"
-        // at once.
-        WriteLog("HandleGetMessage called outside the script's coroutine; nothing to wait for");
-        return 0;
+        // waits on to it, can wait. Elsewhere the wait is an error: answering
+        // "no message" would leave every waiting loop spinning for ever.
+        return luaL_error(L, "attempt to yield across metamethod/C-call boundary: "
+                             "HandleGetMessage called outside the script's coroutine");
     }
     if (lua_gettop(L) == 1) {
         double ms = lua_tonumber(L, 1);

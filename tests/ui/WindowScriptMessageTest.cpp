@@ -223,14 +223,41 @@ TEST_F(WindowScriptMessageTest, ADialogThatNeverClosesKeepsTheScriptWaiting)
     EXPECT_EQ(Eval("other"), "ran");
 }
 
-TEST_F(WindowScriptMessageTest, HandleGetMessageOutsideTheCoroutineAnswersNothing)
+// Raises an error once a call has run this many Lua instructions: a wait
+// that cannot wait would otherwise spin for ever.
+void StopSpinning(lua_State* L, lua_Debug*)
 {
-    EXPECT_EQ(Eval("HandleGetMessage(1)"), "nil");
-    EXPECT_TRUE(LogHas("outside the script's coroutine")) << mLog.Text();
-    // FlushMessages ends at once and empties the queues
+    luaL_error(L, "still spinning");
+}
+
+TEST_F(WindowScriptMessageTest, WaitingOutsideTheCoroutineIsAnErrorNotAHang)
+{
+    lua_State* L = mScript->GetState();
+    lua_sethook(L, &StopSpinning, LUA_MASKCOUNT, 1000000);
+    const char* calls[] = {
+        "HandleGetMessage(1)", "HandleGetMessage()", "WaitForMessage()", "FlushMessages()",
+        "Pause(100)", "WaitForCloseMessage('x')", "DoModal('script_waits.lua')",
+        "DisplayDialog{ 'script_waits.lua' }", "DoMainWindow('script_waits.lua')",
+        // a coroutine of the script's own making is not the script's
+        "select(2, coroutine.resume(coroutine.create(function() return HandleGetMessage(1) end)))",
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        const std::string result = Eval(call);
+        EXPECT_NE(result.find("HandleGetMessage called outside the script's coroutine"), std::string::npos)
+            << result;
+        while (mManager->GetTopModal() != mScreen)
+            mManager->PopModal();
+        Pump();
+    }
+    lua_sethook(L, nullptr, 0, 0);
+    EXPECT_FALSE(mScript->IsWaiting());
+    // the coroutine itself still waits (past what the dialogs closed above
+    // left queued)
+    ASSERT_TRUE(Run("gMessageQueue = {}; return function() got = WaitForMessage() end"));
+    EXPECT_TRUE(mScript->IsWaiting());
     EXPECT_TRUE(mScript->DeliverMessage(Msg(kMsgButtonPress, "x"), nullptr));
-    ASSERT_TRUE(Run("FlushMessages()"));
-    EXPECT_EQ(Eval("table.getn(gMessageQueue)"), "0");
+    EXPECT_EQ(Eval("got.name"), "x");
 }
 
 TEST_F(WindowScriptMessageTest, CallsWhileYieldingForAnotherReasonRunAtOnce)
