@@ -124,7 +124,7 @@ TEST_F(EventEngine, PassSemantics)
          {"1:held", "1:dying", "3:after"},
          {"1:dying", "2:held", "3:after"}},
         {"SkipAll in a start: running events skipped, then pending ones (never started); the others collected in "
-         "that pass still start",
+         "that pass are dropped with them and never start",
          [] {
              auto running = Manual("running");
              auto pending = running->Then(Instant("pending"));
@@ -138,9 +138,9 @@ TEST_F(EventEngine, PassSemantics)
              Pass(2);
          },
          // ender is already running when it skips everything (itself too);
-         // late is still pending then: skipped, then started all the same.
-         {"1:running", "2:ender", "2:late", "3:next"},
-         {"2:running", "2:ender", "2:pending", "2:late", "2:ender", "2:late", "3:next"}},
+         // late is still pending then: skipped, and not started after.
+         {"1:running", "2:ender", "3:next"},
+         {"2:running", "2:ender", "2:pending", "2:late", "2:ender", "3:next"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

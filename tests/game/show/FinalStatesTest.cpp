@@ -419,6 +419,23 @@ TEST_F(FinalStatesTest, LeavingMidQuestionEndsTheShowAtOnce)
     EXPECT_EQ(gTrace.size(), traced) << Dump();
 }
 
+// Main Menu pressed at the board in the pass in which another advance is
+// due: the show ends once, keeps its save for Continue and does not start
+// again over the menus.
+TEST_F(FinalStatesTest, AnAdvanceDueWithTheShowsEndDoesNotStartAnotherShow)
+{
+    StartAtBoard(mRight.get());
+    ASSERT_TRUE(RunUntilOpen(gBoard)) << Dump();
+    ASSERT_TRUE(GameRecord::HasSavedShow());
+    mShow->ExitNextFrame();
+    mShow->AdvanceNextFrame();
+    Pass();
+    Pass();
+    EXPECT_EQ(States(), (std::vector<int>{3, 20})) << Dump();
+    ExpectShowOver();
+    EXPECT_TRUE(GameRecord::HasSavedShow()) << "the show left at the board can be continued";
+}
+
 // Outside a show the final's and the endings' steps do nothing: Drop Out at
 // the menus neither plays a banner nor credits the last show's money again,
 // and the next show starts from the beginning.

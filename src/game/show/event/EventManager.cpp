@@ -138,8 +138,11 @@ void EventManager::Update()
             event->Update();
     }
 
-    // Started even when a start before them emptied the manager.
+    // A start before them may have emptied the manager (the show's end):
+    // what it dropped belongs to no show any more and does not start.
     for (const std::shared_ptr<Event>& event : ready) {
+        if (!Contains(event))
+            continue;
         TakeOff(event.get());
         Append(mRunning, kOnRunning, event);
         event->Start();

@@ -16,8 +16,9 @@ namespace KEvent {
 // A pass (Update): prune what finished since the last pass; collect the
 // pending events none of whose prerequisites is still held; update the
 // running events (the collected ones not yet); move the collected ones to
-// the running list and start them; invalidate the window manager when any
-// started. So a chain of k instant events takes k passes, and an event
+// the running list and start them, unless a start before them emptied the
+// manager (SkipAll, the show's end); invalidate the window manager when any
+// was collected. So a chain of k instant events takes k passes, and an event
 // waiting for several starts in the pass after the last of them is pruned.
 //
 // The lists are never walked while a callee can change them: removals leave
