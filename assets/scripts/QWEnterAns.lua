@@ -4,7 +4,7 @@
 
 local click, roll = "sfx/ButtonPush.ogg", "sfx/rollover.ogg"
 
-Window{ name = "answer_board", x = 90, y = 352, w = 620, h = 240,
+Window{ name = "answer_board", x = 90, y = 300, w = 620, h = 240,
     Bitmap{ name = "board", x = 0, y = 0, image = "ui/answer_board.png", alpha = true },
     Text{ name = "txt_prompt", x = 40, y = 28, w = 540, h = 28, label = "QW_TYPE_ANSWER",
         font = { "fonts/chalk.mvec", 20, Color(220, 232, 216) }, flags = 5 },

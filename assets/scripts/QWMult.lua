@@ -26,7 +26,7 @@ local function Option(n, x, y)
     }
 end
 
-Window{ name = "answer_board", x = 90, y = 352, w = 620, h = 240,
+Window{ name = "answer_board", x = 90, y = 300, w = 620, h = 240,
     Bitmap{ name = "board", x = 0, y = 0, image = "ui/answer_board.png", alpha = true },
     BeginGroup(),
     Option(0, 14, 20),

@@ -1,7 +1,7 @@
 -- A spoken question: on the multiple-choice board, a button that has the
 -- host read the question again.
 
-Button{ name = "btn_replayVO", x = 112, y = 520, w = 160, h = 40,
+Button{ name = "btn_replayVO", x = 112, y = 468, w = 160, h = 40,
     graphics = { "ui/button_normal.png", "ui/button_pressed.png", "ui/button_rollover.png" },
     sound = "sfx/ButtonPush.ogg", rolloversound = "sfx/rollover.ogg",
     SelectLayer(-1),

@@ -3,7 +3,9 @@
 -- pictures shown in their place once a help is used up, and the Drop Out
 -- button. The game hides what does not apply (used helps, the tray and
 -- Drop Out on the final question). The answer part comes from the kind's
--- own script, run after this one.
+-- own script, run after this one. Its chalkboard ("answer_board", 620 x 240
+-- at 90, 300) ends above the strip from y = 550 down, where the stage's Skip
+-- and Main Menu buttons stay in sight and reachable.
 
 local click, roll = "sfx/ButtonPush.ogg", "sfx/rollover.ogg"
 local chalk = { "fonts/chalk.mvec", 15, Color(240, 244, 236) }

@@ -2,7 +2,8 @@
 -- whole screen, with the skip and main-menu buttons. Read by the show's
 -- stage script (demo.lua) and by studio tours. The main-menu button shows
 -- while the show's record asks for it; the show hides the skip button once
--- the opening is over.
+-- the opening is over. The question board and the answer windows, shown
+-- with the main-menu button, leave their strip (y = 550 to 590) free.
 local body = { "fonts/default.mvec", 16, Color(235, 235, 245) }
 
 local function StageButton(name, x, label)

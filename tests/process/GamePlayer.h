@@ -37,6 +37,7 @@ constexpr Point kCredits{300, 450}, kOptionsDone{500, 450}, kCreditsClose{400, 5
 constexpr PictureArea kLoadingFrame{100, 400, 600, 44};
 // The stage's buttons.
 constexpr Point kSkip{90, 570}, kStageMainMenu{710, 570};
+constexpr PictureArea kStageMainMenuButton{630, 550, 160, 40};
 // A classmate's card; a tile of the board.
 inline Point Card(int i)
 {
@@ -48,7 +49,7 @@ inline Point Tile(int i)
 }
 // The answer window: true, false, the answer button, the helps' tray and
 // the drop-out button.
-constexpr Point kTrue{249, 444}, kFalse{551, 444}, kAnswer{400, 540};
+constexpr Point kTrue{249, 392}, kFalse{551, 392}, kAnswer{400, 488};
 constexpr Point kPeek{566, 56}, kCopy{654, 56};
 constexpr PictureArea kPeekButton{528, 18, 76, 76};
 constexpr Point kAnswerDropOut{90, 30};
@@ -56,7 +57,7 @@ constexpr Point kAnswerDropOut{90, 30};
 constexpr Point kPlayTheFinal{240, 459}, kOfferDropOut{560, 459};
 // The middle of the answer window's chalkboard, and of the studio's main
 // screen above it.
-constexpr PictureArea kChalkboard{110, 372, 580, 200};
+constexpr PictureArea kChalkboard{110, 320, 580, 200};
 constexpr PictureArea kMainScreen{290, 185, 200, 100};
 // Where the pointer rests between clicks: over no button of any screen.
 constexpr Point kRest{400, 20};
@@ -98,6 +99,8 @@ protected:
     void Rest();
     // The answer window is up once its chalkboard covers the studio.
     bool WaitForAnswerWindow();
+    // The share of the area's pixels that are chalkboard green.
+    double GreenShare(const PictureArea& area);
     // The studio's main screen changes from what it showed (the question)
     // and settles: a classmate's answer is up.
     bool WaitForMainScreen(const std::vector<unsigned long>& before);
@@ -138,8 +141,6 @@ protected:
 
 private:
     void ClearShotFolder();
-    // The share of the area's pixels that are chalkboard green.
-    double GreenShare(const PictureArea& area);
 
     std::string mShotDir;
     TempFolder mSound;

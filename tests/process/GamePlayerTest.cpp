@@ -164,14 +164,16 @@ void GamePlayerTest::ContinueToTheBoard(size_t boards)
 }
 
 // A wrong answer with no Save left: the show flunks out, ends and returns
-// to the menu. The board came back with its played questions gone.
+// to the menu. The board came back with its played questions gone, and
+// with the one left for the main menu still there.
 void GamePlayerTest::FlunkOut()
 {
+    const size_t asked = StateCount(4);
     ClickAt(Tile(0).x, Tile(0).y);
     Rest();
     std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(StateCount(4), 0u) << "a question played before the restart opened again";
-    ASSERT_TRUE(ClickUntil({Tile(4)}, 4, 1)) << "tile 4 did not open\n" << ReadLog();
+    EXPECT_EQ(StateCount(4), asked) << "a question played before the restart opened again";
+    ASSERT_TRUE(ClickUntil({Tile(4)}, 4, asked + 1)) << "tile 4 did not open\n" << ReadLog();
     Answer(kFalse, 1, nullptr);
     if (HasFatalFailure())
         return;
@@ -222,14 +224,19 @@ TEST_F(GamePlayerTest, APlayerMadeAtTheFirstStartPlaysAShowSavedAtTheBoardAndFlu
     ASSERT_TRUE(WaitForSteady(kWhole));
     Screenshot("menu-continue");
     EXPECT_GT(Difference(Pixels(kContinueButton), mNoContinue), 0.2) << "no Continue button";
-    // The stage's main-menu button leaves the show at its board; it stays
-    // saved there.
+    // The stage's main-menu button, in sight beside the answer window,
+    // leaves the show during a question; it stays saved at its board.
     ContinueToTheBoard(1);
     if (HasFatalFailure())
         return;
     Rest();
     std::this_thread::sleep_for(2s);
     Screenshot("board-continued");
+    ASSERT_TRUE(ClickUntil({Tile(4)}, 4, 1)) << "tile 4 did not open\n" << ReadLog();
+    ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
+    Rest();
+    Screenshot("question-main-menu");
+    EXPECT_LT(GreenShare(kStageMainMenuButton), 0.05) << "the answer window covers the main-menu button";
     ASSERT_TRUE(ClickUntil({kStageMainMenu}, 20, 1)) << "the main-menu button did not end the show\n" << ReadLog();
     Rest();
     ASSERT_TRUE(WaitForSteady(kWhole));
@@ -245,7 +252,7 @@ TEST_F(GamePlayerTest, APlayerMadeAtTheFirstStartPlaysAShowSavedAtTheBoardAndFlu
     Screenshot("menu-after-show");
     EXPECT_LT(Difference(Pixels(kContinueButton), mNoContinue), 0.001) << "Continue is shown after the show's end";
     EXPECT_LE(SaveFileSize(), 0) << "the ended show is still saved";
-    const std::vector<int> continued{0, 3, 20, 0, 3, 4, 7, 8, 10, 17, 20};
+    const std::vector<int> continued{0, 3, 4, 20, 0, 3, 4, 7, 8, 10, 17, 20};
     EXPECT_EQ(States(), continued) << ReadLog();
 
     Quit();

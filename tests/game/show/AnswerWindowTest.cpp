@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -439,6 +440,58 @@ TEST_F(AnswerWindowTest, TheFinalQuestionHasNoFrameNoDropOutAndNoChalkSigns)
     EXPECT_TRUE(Shown(board, "btn_frame"));
     EXPECT_TRUE(Shown(board, "btn_DropOut"));
     EXPECT_EQ(ChalkSigns(board), 3u);
+}
+
+// The windows of every kind, over the stage as the game's scripts lay them
+// out at 800 x 600: nothing of theirs but the full-screen layers lies over
+// the stage's buttons, so Main Menu stays in sight during a question.
+TEST_F(AnswerWindowTest, AnswerWindowsLeaveTheStagesButtonsInSight)
+{
+    AddScript("scripts/stage.lua");
+    ASSERT_TRUE(mManager->RegisterWindowType("Demo", &TWindow::GetCreator));
+    auto* host = Show(new TWindow());
+    host->SetSize(800, 600);
+    ASSERT_TRUE(mManager->RunWindowScript(host, TString("scripts/stage.lua")));
+    std::vector<TRect> buttons;
+    for (const char* name : {"btn_mainmenu", "btn_skipVO"}) {
+        TWindow* button = host->FindChild(TString(name));
+        ASSERT_NE(button, nullptr) << name;
+        buttons.push_back(button->GetScreenRect());
+    }
+    EXPECT_EQ(buttons[0], TRect(630, 550, 790, 590));
+
+    KQuestion::QMult mult;
+    Answers(mult, "a", {"b", "c", "d"});
+    KQuestion::QVoiceOver spoken;
+    Answers(spoken, "a", {"b", "c", "d"});
+    KQuestion::QTrueFalse truth;
+    KQuestion::QOpenAnswer typed;
+    TWindow* windows[] = {new KQuestion::QWMult(mult), new KQuestion::QWVO(spoken),
+                          new KQuestion::QWTrueFalse(truth), new KQuestion::QWOpenAnswer(typed)};
+    for (TWindow* window : windows) {
+        SCOPED_TRACE(window->GetClassName());
+        Show(window);
+        // A choice shows the answer button.
+        for (const char* choice : {"btn_true", "btn_opt0"})
+            if (window->FindChild(TString(choice)))
+                Click(window, choice);
+        std::vector<std::string> covering;
+        std::function<void(TWindow*)> visit = [&](TWindow* parent) {
+            for (TWindow* child : parent->GetChildren()) {
+                if (!child->HasFlags(kWindowShown))
+                    continue;
+                const TRect rect = child->GetScreenRect();
+                const bool fullScreen = rect.Width() >= 800 && rect.bottom - rect.top >= 600;
+                for (const TRect& button : buttons)
+                    if (!fullScreen && !TRect::Intersect(rect, button).IsEmpty())
+                        covering.push_back(std::string(child->GetName().c_str()));
+                visit(child);
+            }
+        };
+        visit(window);
+        EXPECT_EQ(covering, std::vector<std::string>{});
+        delete window;
+    }
 }
 
 TEST_F(AnswerWindowTest, TheScriptsCloseReachesOnlyTheNewestWindowAndNothingOnceItIsGone)
