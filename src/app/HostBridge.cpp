@@ -1,5 +1,7 @@
 #include "app/HostBridge.h"
 
+#include <atomic>
+
 #include "app/PlatformApp.h"
 #include "os/system/Time.h"
 #include "os/window/Input.h"
@@ -8,26 +10,46 @@
 
 namespace {
 
+// Every field is atomic: the sound and cursor threads read the pause clock
+// through the application time (GetTimer) while the main thread runs the
+// host's commands.
 struct TBridgeState {
-    bool on = false;
-    bool readySent = false;
-    bool acknowledged = false;
-    bool soundHeld = false;
-    bool paused = false;
-    uint32_t pauseStart = 0;
-    uint32_t pausedTotal = 0;
-    bool muted = false;
-    float savedVolume = 0.0f;
-    bool fullScreen = false;
-    OsWindow hostWindow = nullptr;
+    std::atomic<bool> on{false};
+    std::atomic<bool> readySent{false};
+    std::atomic<bool> acknowledged{false};
+    std::atomic<bool> soundHeld{false};
+    // The pause clock in one word, so that a reader never sees half of a
+    // pause's start or end: bit 32 set while paused, when the low half is
+    // the paused total so far minus the pause's start time (the total is
+    // then that plus the time now); else the low half is the paused total.
+    std::atomic<uint64_t> pauseClock{0};
+    std::atomic<bool> muted{false};
+    std::atomic<float> savedVolume{0.0f};
+    std::atomic<bool> fullScreen{false};
+    std::atomic<OsWindow> hostWindow{nullptr};
 };
 
+constexpr uint64_t kPausedBit = uint64_t(1) << 32;
+
 TBridgeState gBridge;
-uint32_t (*gClock)() = nullptr;
+std::atomic<uint32_t (*)()> gClock{nullptr};
 
 uint32_t Now()
 {
-    return gClock ? gClock() : OsTimeMs();
+    uint32_t (*clock)() = gClock.load();
+    return clock ? clock() : OsTimeMs();
+}
+
+bool IsPaused()
+{
+    return (gBridge.pauseClock.load() & kPausedBit) != 0;
+}
+
+uint32_t PausedTotal()
+{
+    const uint64_t clock = gBridge.pauseClock.load();
+    const uint32_t low = uint32_t(clock);
+    return (clock & kPausedBit) ? low + Now() : low;
 }
 
 TSoundManager* SoundManager()
@@ -36,27 +58,24 @@ TSoundManager* SoundManager()
     return app ? app->GetSoundManager() : nullptr;
 }
 
+// Only the main thread writes the pause clock.
 void BeginPause()
 {
-    if (gBridge.paused)
+    if (IsPaused())
         return;
-    gBridge.paused = true;
-    gBridge.pauseStart = Now();
+    gBridge.pauseClock.store(kPausedBit | uint32_t(PausedTotal() - Now()));
 }
 
 void EndPause()
 {
-    if (!gBridge.paused)
-        return;
-    gBridge.paused = false;
-    gBridge.pausedTotal += Now() - gBridge.pauseStart;
-    gBridge.pauseStart = 0;
+    if (IsPaused())
+        gBridge.pauseClock.store(PausedTotal());
 }
 
 void ReevaluateSound()
 {
     TSoundManager* sound = SoundManager();
-    if (gBridge.acknowledged && !gBridge.soundHeld && !gBridge.paused) {
+    if (gBridge.acknowledged && !gBridge.soundHeld && !IsPaused()) {
         if (gBridge.muted) {
             gBridge.muted = false;
             if (sound)
@@ -126,24 +145,19 @@ void HostCommand(uint32_t command, intptr_t parameter)
 
 bool IsHostPaused()
 {
-    return gBridge.on && gBridge.paused;
+    return gBridge.on && IsPaused();
 }
 
 uint32_t GetHostPausedTotal()
 {
-    if (!gBridge.on)
-        return 0;
-    uint32_t total = gBridge.pausedTotal;
-    if (gBridge.paused)
-        total += Now() - gBridge.pauseStart;
-    return total;
+    return gBridge.on ? PausedTotal() : 0;
 }
 
 void NotifyHostFullScreen(bool fullScreen)
 {
     gBridge.fullScreen = fullScreen;
-    if (gBridge.hostWindow)
-        OsSendMessage(gBridge.hostWindow, OsMsg::User, fullScreen ? 1 : 0, 0);
+    if (OsWindow host = gBridge.hostWindow)
+        OsSendMessage(host, OsMsg::User, fullScreen ? 1 : 0, 0);
 }
 
 bool IsHostFullScreen()
@@ -153,9 +167,8 @@ bool IsHostFullScreen()
 
 intptr_t ForwardToHost(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    if (!gBridge.hostWindow)
-        return 0;
-    return OsSendMessage(gBridge.hostWindow, message, wParam, lParam);
+    OsWindow host = gBridge.hostWindow;
+    return host ? OsSendMessage(host, message, wParam, lParam) : 0;
 }
 
 void RecordParentWindow(OsWindow window)
@@ -180,7 +193,12 @@ void SetHostBridgeClock(uint32_t (*clock)())
 
 void ResetHostBridge()
 {
-    gBridge = TBridgeState();
+    for (std::atomic<bool>* flag : {&gBridge.on, &gBridge.readySent, &gBridge.acknowledged, &gBridge.soundHeld,
+                                    &gBridge.muted, &gBridge.fullScreen})
+        flag->store(false);
+    gBridge.pauseClock = 0;
+    gBridge.savedVolume = 0.0f;
+    gBridge.hostWindow = nullptr;
 }
 
 void SetHostWindow(OsWindow window)

@@ -8,7 +8,9 @@
 // program and silences its sound through commands sent to the main window
 // as OsMsg::User (wParam = command); the program passes its full-screen
 // requests and every OsMsg::User + 2 message on to the host window.
-// Process-wide state, main thread only.
+// Process-wide state of atomics: the queries may be made on any thread
+// (the application time reads the pause clock on the sound and cursor
+// threads); the commands and the set-up run on the main thread.
 
 // Commands of the host (wParam of OsMsg::User): 1, 8 and unknown numbers
 // re-evaluate the sound; 2 holds the sound, 3 releases it; 4 pauses (and

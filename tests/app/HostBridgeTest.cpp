@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "app/HostBridge.h"
 #include "app/PlatformApp.h"
 #include "os/window/Input.h"
 #include "os/window/MessageQueue.h"
 #include "os/window/Window.h"
+#include "platform/CommandLine.h"
 #include "platform/Timer.h"
 #include "sound/SoundManager.h"
 
@@ -187,6 +191,40 @@ TEST_F(HostBridge, WithoutASoundManagerTheStateStillFollows)
     EXPECT_TRUE(IsHostMuted());
     HostCommand(3, 0);
     EXPECT_FALSE(IsHostMuted());
+}
+
+// Started with "-pq=", the program's other threads read the application
+// time while the host pauses and resumes it on the main thread: with the
+// bridge's clock standing still, the time never runs backward.
+TEST_F(HostBridge, TheApplicationTimeReadsWholeOnOtherThreadsThroughPauses)
+{
+    SetCommandLineText(TString("-pq=1"));
+    ASSERT_TRUE(HasPqSwitch());
+    EnableHostBridge();
+    SendHostReady();
+    std::atomic<bool> done{false};
+    std::atomic<int> backward{0};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        uint32_t last = app->GetRunTime();
+        while (!done.load()) {
+            const uint32_t time = app->GetRunTime();
+            if (int32_t(time - last) < 0)
+                ++backward;
+            last = time;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 20000 || (reads.load() < 1000 && i < 5000000); ++i) {
+        HostCommand(4, 0);
+        HostCommand(i % 2 ? 5u : 7u, 0);
+    }
+    done = true;
+    reader.join();
+    SetCommandLineText(TString());
+    EXPECT_EQ(backward.load(), 0);
+    EXPECT_FALSE(IsHostPaused());
+    EXPECT_EQ(GetHostPausedTotal(), 0u) << "no bridge time passed";
 }
 
 } // namespace
