@@ -542,7 +542,7 @@ FIXED = {
     'angle_right': lambda: angle(90),
     'angle_obtuse': lambda: angle(130),
     'bars_chart': bars,
-    'primary_colours': paints,
+    'primary_colors': paints,
     'note_whole': lambda: note('whole'),
     'note_half': lambda: note('half'),
     'note_quarter': lambda: note('quarter'),
