@@ -479,26 +479,32 @@ def tally(count):
 
 
 def numberline(start, end, mark):
-    """A line from start to end with a tick at every step, the ends (and the
-    middle, for a long line) numbered, and an arrow above the mark."""
-    left, right, y = 24, 136, 96
+    """A line from start to end with a tick at every step, the ends and the
+    middle numbered, and a dot on the mark."""
+    left, right, y = 18, 142, 88
     span = end - start
     step = 1
     while span / step > 20:
         step *= 5 if str(step)[0] == '2' else 2
+
+    def at(value):
+        return left + (right - left) * (value - start) / span
     shapes = [segment(left - 8, y, right + 8, y, 3, INK)]
-    for value in range(start, end + 1, step):
-        x = left + (right - left) * (value - start) / span
+    ticks = range(start, end + 1, step)
+    for value in ticks:
         big = value in (start, end) or (value - start) % (step * 5) == 0
-        shapes.append(segment(x, y - (9 if big else 6), x, y + (9 if big else 6), 3 if big else 2, INK))
+        shapes.append(segment(at(value), y - (9 if big else 6), at(value), y + (9 if big else 6), 3 if big else 2, INK))
     labels = [start, end]
+    if span % 2 == 0 and (span // 2) % step == 0:
+        labels.append(start + span // 2)
+    placed = []
     for value in labels:
-        x = left + (right - left) * (value - start) / span
         label = str(value)
-        left_edge = min(max(x - text_width(label) / 2, 2), SIZE - 2 - text_width(label))
-        shapes += text(label, left_edge, y + 16)
-    mx = left + (right - left) * (mark - start) / span
-    shapes += arrow(mx, y - 52, mx, y - 10, 4, 12, RED)
+        x0 = min(max(at(value) - text_width(label) / 2, 2), SIZE - 2 - text_width(label))
+        if all(x0 + text_width(label) + 10 <= a or b + 10 <= x0 for a, b in placed):
+            placed.append((x0, x0 + text_width(label)))
+            shapes += text(label, x0, y + 16)
+    shapes.append(disc(at(mark), y, min(7.0, 0.8 * (right - left) * step / span), RED))
     return shapes
 
 
