@@ -261,7 +261,7 @@ def ellipse(cx, cy, rx, ry, tilt, colour, hollow=False):
     return (dist, (cx - rx, cy - rx, cx + rx, cy + rx), colour)
 
 
-def note(kind):
+def note(kind, dotted=False):
     shapes = [segment(12, 48 + 16 * i, 148, 48 + 16 * i, 2, INK) for i in range(5)]
     cx, cy = 80, 80
     if kind == 'whole':
@@ -269,6 +269,9 @@ def note(kind):
     else:
         shapes.append(ellipse(cx, cy, 12, 8.5, -0.45, INK, hollow=(kind == 'half')))
         shapes.append(segment(cx + 11, cy - 3, cx + 11, cy - 56, 3, INK))
+    if dotted:
+        # in the space above the head's line, as a dot on a line is written
+        shapes.append(disc(cx + 24, cy - 8, 4, INK))
     return shapes
 
 
@@ -551,6 +554,7 @@ FIXED = {
     'primary_colors': paints,
     'note_whole': lambda: note('whole'),
     'note_half': lambda: note('half'),
+    'note_dotted_half': lambda: note('half', dotted=True),
     'note_quarter': lambda: note('quarter'),
     'note_eighth': eighth_note,
     'rest_quarter': quarter_rest,
