@@ -89,6 +89,25 @@ protected:
 MTRandom* QuestionSet::sRandom = nullptr;
 QuestionDB* QuestionSet::sDb = nullptr;
 
+// A number in digits, or in words up to 99 ("forty-two").
+std::vector<std::string> NumberForms(int n)
+{
+    static const char* const kOnes[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
+                                        "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen",
+                                        "seventeen", "eighteen", "nineteen"};
+    static const char* const kTens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty",
+                                        "ninety"};
+    std::vector<std::string> forms = {std::to_string(n)};
+    if (n < 20)
+        forms.push_back(kOnes[n]);
+    else if (n < 100 && n % 10 == 0)
+        forms.push_back(kTens[n / 10]);
+    else if (n < 100)
+        for (const char* joint : {"-", " "})
+            forms.push_back(std::string(kTens[n / 10]) + joint + kOnes[n % 10]);
+    return forms;
+}
+
 } // namespace
 
 TEST_F(QuestionSet, TheStringTableNamesTheFileAndEveryElementLoads)
@@ -108,6 +127,39 @@ TEST_F(QuestionSet, TheStringTableNamesTheFileAndEveryElementLoads)
     for (size_t at = raw.find("<type>"); at != std::string::npos; at = raw.find("<type>", at + 1))
         ++elements;
     EXPECT_EQ(size_t(sDb->GetCount()), elements);
+}
+
+// The matcher forgives a slip in every three characters, and a slipped
+// digit or number word is another number: a typed answer that is a number
+// takes no number near it, in digits or in words.
+TEST_F(QuestionSet, TypedNumbersTakeNoOtherNumber)
+{
+    int numbers = 0;
+    for (QBase* record : All()) {
+        if (!dynamic_cast<QOpenAnswer*>(record))
+            continue;
+        std::string digits;
+        for (const char* c = record->correct.c_str(); *c; ++c)
+            if (*c != ',')
+                digits += *c;
+        if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        ++numbers;
+        SCOPED_TRACE(Str(record->question));
+        const int n = std::stoi(digits);
+        std::vector<TString> accepted = {record->correct};
+        for (const TString* alternate : {&record->alternate1, &record->alternate2, &record->alternate3})
+            if (!alternate->IsEmpty())
+                accepted.push_back(*alternate);
+        for (int other = std::max(0, n - 30); other <= n + 30; ++other) {
+            if (other == n)
+                continue;
+            for (const std::string& form : NumberForms(other))
+                for (const TString& answer : accepted)
+                    EXPECT_FALSE(AnswerMatches(TString(form.c_str()), answer)) << form << " for " << answer.c_str();
+        }
+    }
+    EXPECT_GT(numbers, 0);
 }
 
 // Enough questions that a player meets few repeats for weeks: every board
