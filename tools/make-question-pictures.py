@@ -1,21 +1,36 @@
 #!/usr/bin/env python3
 """Draws the pictures of the picture questions (assets/questions.xml names
 them as "pictures/<name>") into a folder, the build's assets/pictures:
-shapes, clock faces, dots to count, shaded fractions, angles, a grid for an
-area, a bar chart, paint blobs and notes on a staff. Every picture is a
-160 x 160 opaque PNG, dark lines on a light card, edges anti-aliased from
-the distance to each shape.
+flat shapes and solids, clock faces, dots to count, tally marks, shaded
+fractions, angles, a grid for an area, number lines, a thermometer, a bar
+chart, paint blobs, moon phases, a compass, notes and a rest on a staff.
+Every picture is a 160 x 160 opaque PNG, dark lines on a light card, edges
+anti-aliased from the distance to each shape.
+
+Names with numbers are read from the name itself (clock_<h>_<mm>,
+dots_<n>, tally_<n>, fraction_<a>_<b>, angle_<degrees>, grid_<r>x<c>,
+numberline_<from>_<to>_<mark>, thermometer_<degrees F>), so the pictures
+drawn are the fixed ones and every one the question file names.
 
     make-question-pictures.py FOLDER     writes FOLDER/<name>.png
     make-question-pictures.py --list     prints the names, one a line
+    --questions FILE                     the question file (default: the
+                                         game's assets/questions.xml)
 
 Deterministic: the same bytes on every run.
 """
 import math
 import os
+import re
 import sys
+import xml.etree.ElementTree as ET
 
 from pngwrite import png_bytes
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True
+from assetgen import font5x7  # noqa: E402
 
 SIZE = 160
 CARD = (246, 242, 228)
@@ -26,6 +41,9 @@ RED = (212, 56, 48)
 BLUE = (48, 96, 200)
 GREEN = (60, 160, 80)
 YELLOW = (236, 196, 40)
+NIGHT = (28, 36, 72)
+MOON_DARK = (70, 74, 92)
+MOON_LIT = (250, 240, 190)
 
 
 def clamp(v, lo=0.0, hi=1.0):
@@ -243,7 +261,7 @@ def ellipse(cx, cy, rx, ry, tilt, colour, hollow=False):
     return (dist, (cx - rx, cy - rx, cx + rx, cy + rx), colour)
 
 
-def note(kind):
+def note(kind, dotted=False):
     shapes = [segment(12, 48 + 16 * i, 148, 48 + 16 * i, 2, INK) for i in range(5)]
     cx, cy = 80, 80
     if kind == 'whole':
@@ -251,49 +269,369 @@ def note(kind):
     else:
         shapes.append(ellipse(cx, cy, 12, 8.5, -0.45, INK, hollow=(kind == 'half')))
         shapes.append(segment(cx + 11, cy - 3, cx + 11, cy - 56, 3, INK))
+    if dotted:
+        # in the space above the head's line, as a dot on a line is written
+        shapes.append(disc(cx + 24, cy - 8, 4, INK))
     return shapes
 
 
-PICTURES = {
+def polyline(points, width, colour):
+    return [segment(*points[i], *points[i + 1], width, colour) for i in range(len(points) - 1)]
+
+
+def ellipse_arc(cx, cy, rx, ry, start, end, width, colour, steps=32):
+    """Part of an ellipse's outline between two angles (radians, 0 to the
+    right, counter-clockwise as seen)."""
+    points = [(cx + rx * math.cos(start + (end - start) * i / steps),
+               cy - ry * math.sin(start + (end - start) * i / steps)) for i in range(steps + 1)]
+    return polyline(points, width, colour)
+
+
+def dashed(ax, ay, bx, by, width, colour, dashes=5):
+    shapes = []
+    for i in range(dashes):
+        t0, t1 = i / dashes, (i + 0.55) / dashes
+        shapes.append(segment(ax + (bx - ax) * t0, ay + (by - ay) * t0, ax + (bx - ax) * t1, ay + (by - ay) * t1,
+                              width, colour))
+    return shapes
+
+
+def text(label, x, y, pitch=2.2, colour=INK):
+    """Capitals and digits of the built-in letter grid, top-left at (x, y)."""
+    shapes = []
+
+    class Mask:
+        def add(self, dist, box):
+            shapes.append((dist, box, colour))
+    font5x7.strokes(label, x, y, pitch, pitch * 0.45, Mask())
+    return shapes
+
+
+def text_width(label, pitch=2.2):
+    return font5x7.width(label) * pitch
+
+
+def arrow(ax, ay, bx, by, width, head, colour):
+    """A shaft from a to b with its head at b."""
+    length = math.hypot(bx - ax, by - ay)
+    ux, uy = (bx - ax) / length, (by - ay) / length
+    base_x, base_y = bx - ux * head, by - uy * head
+    # clockwise on screen: tip, then the side to the right of the direction
+    points = [(bx, by), (base_x - uy * head * 0.55, base_y + ux * head * 0.55),
+              (base_x + uy * head * 0.55, base_y - ux * head * 0.55)]
+    if (points[1][0] - points[0][0]) * (points[2][1] - points[0][1]) - \
+            (points[1][1] - points[0][1]) * (points[2][0] - points[0][0]) < 0:
+        points = [points[0], points[2], points[1]]
+    return [segment(ax, ay, base_x, base_y, width, colour), convex(points, colour)]
+
+
+def flat_picture(points, colour=SHADE):
+    return [convex(points, colour)] + outline(points, 4, INK)
+
+
+def star_picture():
+    outer = regular(5, 80, 86, 68)
+    inner = regular(5, 80, 86, 27, math.pi / 5)
+    # a pentagon through the inner corners under the points, so no seam shows
+    middle = regular(5, 80, 86, 27 / math.cos(math.pi / 5))
+    pieces = [convex(middle, SHADE)[0]] + [convex([outer[i], inner[i], inner[i - 1]], SHADE)[0] for i in range(5)]
+    shapes = [(lambda x, y: min(piece(x, y) for piece in pieces), (12, 12, 148, 156), SHADE)]
+    points = [p for i in range(5) for p in (outer[i], inner[i])]
+    return shapes + outline(points, 4, INK)
+
+
+def cube_picture():
+    front = [(28, 56), (104, 56), (104, 132), (28, 132)]
+    back = [(x + 28, y - 28) for x, y in front]
+    shapes = [convex([front[0], back[0], back[1], front[1]], (150, 190, 230)),
+              convex([front[1], back[1], back[2], front[2]], (110, 160, 215)),
+              convex(front, SHADE)]
+    shapes += dashed(*back[3], *back[0], 2, INK) + dashed(*back[3], *back[2], 2, INK)
+    shapes += dashed(*back[3], *front[3], 2, INK)
+    shapes += outline(front, 4, INK)
+    shapes += polyline([front[0], back[0], back[1], back[2], front[2]], 4, INK)
+    shapes.append(segment(*front[1], *back[1], 4, INK))
+    return shapes
+
+
+def cylinder_picture():
+    shapes = [convex([(36, 40), (124, 40), (124, 124), (36, 124)], SHADE),
+              ellipse(80, 124, 44, 14, 0.0, SHADE), ellipse(80, 40, 44, 14, 0.0, (150, 190, 230))]
+    shapes += ellipse_arc(80, 40, 44, 14, 0, 2 * math.pi, 4, INK, 48)
+    shapes += ellipse_arc(80, 124, 44, 14, math.pi, 2 * math.pi, 4, INK)
+    shapes += ellipse_arc(80, 124, 44, 14, 0, math.pi, 2, INK, 16)[::2]
+    shapes += [segment(36, 40, 36, 124, 4, INK), segment(124, 40, 124, 124, 4, INK)]
+    return shapes
+
+
+def cone_picture():
+    shapes = [convex([(80, 20), (126, 124), (34, 124)], SHADE), ellipse(80, 124, 46, 14, 0.0, SHADE)]
+    shapes += ellipse_arc(80, 124, 46, 14, math.pi, 2 * math.pi, 4, INK)
+    shapes += ellipse_arc(80, 124, 46, 14, 0, math.pi, 2, INK, 16)[::2]
+    shapes += [segment(80, 20, 34, 124, 4, INK), segment(80, 20, 126, 124, 4, INK)]
+    return shapes
+
+
+def sphere_picture():
+    shapes = [disc(80, 80, 62, SHADE), disc(60, 60, 16, (150, 190, 230)), ring(80, 80, 62, 4, INK)]
+    shapes += ellipse_arc(80, 80, 62, 16, math.pi, 2 * math.pi, 3, INK)
+    shapes += ellipse_arc(80, 80, 62, 16, 0, math.pi, 2, INK, 16)[::2]
+    return shapes
+
+
+def pyramid_picture():
+    apex = (80, 18)
+    base = [(26, 120), (100, 136), (134, 108), (60, 94)]
+    shapes = [convex([apex, base[1], base[0]], SHADE), convex([apex, base[2], base[1]], (110, 160, 215))]
+    shapes += dashed(*base[3], *base[0], 2, INK) + dashed(*base[3], *base[2], 2, INK)
+    shapes += dashed(*apex, *base[3], 2, INK)
+    shapes += polyline([base[0], base[1], base[2]], 4, INK)
+    shapes += [segment(*apex, *p, 4, INK) for p in base[:3]]
+    return shapes
+
+
+def moon(phase):
+    """The moon as seen from the northern half of the Earth: waxing lit on
+    the right."""
+    cx, cy, r = 80, 80, 56
+    shapes = [convex([(0, 0), (SIZE, 0), (SIZE, SIZE), (0, SIZE)], NIGHT), disc(cx, cy, r, MOON_DARK)]
+    if phase == 'new':
+        return shapes + [ring(cx, cy, r, 2, (120, 124, 140))]
+    if phase == 'full':
+        return shapes + [disc(cx, cy, r, MOON_LIT)]
+    waxing = phase.startswith('waxing') or phase == 'first_quarter'
+    side = 1 if waxing else -1
+
+    def in_disc(x, y):
+        return math.hypot(x - cx, y - cy) - r
+
+    def lit_half(x, y):
+        return max(in_disc(x, y), -side * (x - cx))
+
+    def terminator(x, y):
+        # the curve between light and dark, an ellipse as wide as k * r
+        return (math.hypot((x - cx) / (0.55 * r), (y - cy) / r) - 1.0) * 0.55 * r
+
+    if phase.endswith('quarter'):
+        dist = lit_half
+    elif phase.endswith('crescent'):
+        def dist(x, y):
+            return max(lit_half(x, y), -terminator(x, y))
+    else:
+        def dist(x, y):
+            return min(lit_half(x, y), max(terminator(x, y), in_disc(x, y)))
+    return shapes + [(dist, (cx - r, cy - r, cx + r, cy + r), MOON_LIT)]
+
+
+COMPASS_POINTS = ['n', 'ne', 'e', 'se', 's', 'sw', 'w', 'nw']
+
+
+def compass(direction):
+    """A compass rose with only north lettered, and an arrow pointing one of
+    the eight ways."""
+    cx, cy = 80, 86
+    shapes = [disc(cx, cy, 56, LIGHT), ring(cx, cy, 56, 4, INK)]
+    for i in range(8):
+        a = i * math.pi / 4
+        inner = 42 if i % 2 == 0 else 48
+        shapes.append(segment(cx + inner * math.sin(a), cy - inner * math.cos(a),
+                              cx + 56 * math.sin(a), cy - 56 * math.cos(a), 4 if i % 2 == 0 else 2, INK))
+    shapes += text('N', cx - text_width('N') / 2, 6 - 1, 2.0)
+    a = COMPASS_POINTS.index(direction) * math.pi / 4
+    shapes += arrow(cx - 20 * math.sin(a), cy + 20 * math.cos(a), cx + 40 * math.sin(a), cy - 40 * math.cos(a),
+                    6, 16, RED)
+    shapes.append(disc(cx, cy, 5, INK))
+    return shapes
+
+
+def staff():
+    return [segment(12, 48 + 16 * i, 148, 48 + 16 * i, 2, INK) for i in range(5)]
+
+
+def eighth_note():
+    cx, cy = 74, 96
+    shapes = staff() + [ellipse(cx, cy, 12, 8.5, -0.45, INK), segment(cx + 11, cy - 3, cx + 11, cy - 60, 3, INK)]
+    flag = [(cx + 11, cy - 60), (cx + 19, cy - 50), (cx + 28, cy - 42), (cx + 31, cy - 32), (cx + 28, cy - 22)]
+    return shapes + polyline(flag, 4, INK)
+
+
+def quarter_rest():
+    strokes = [((74, 40), (88, 58), 4), ((88, 58), (76, 74), 7), ((76, 74), (90, 92), 4),
+               ((90, 92), (80, 96), 4), ((80, 96), (76, 104), 4), ((76, 104), (84, 114), 4)]
+    return staff() + [segment(*a, *b, w, INK) for a, b, w in strokes]
+
+
+def tally(count):
+    """Groups of five: four strokes and one across them."""
+    shapes = []
+    groups = [min(5, count - i) for i in range(0, count, 5)]
+    per_row = 3
+    rows = [groups[i:i + per_row] for i in range(0, len(groups), per_row)]
+    top = 80 - len(rows) * 26 + 6
+    for r, row in enumerate(rows):
+        width = len(row) * 40 + (len(row) - 1) * 8
+        left = 80 - width / 2
+        y0, y1 = top + r * 52, top + r * 52 + 40
+        for g, n in enumerate(row):
+            x = left + g * 48 + 4
+            for i in range(min(n, 4)):
+                shapes.append(segment(x + i * 10, y0, x + i * 10, y1, 4, INK))
+            if n == 5:
+                shapes.append(segment(x - 5, y1 - 6, x + 35, y0 + 6, 4, RED))
+    return shapes
+
+
+def numberline(start, end, mark):
+    """A line from start to end with a tick at every step, the ends and the
+    middle numbered, and a dot on the mark."""
+    left, right, y = 18, 142, 88
+    span = end - start
+    step = 1
+    while span / step > 20:
+        step *= 5 if str(step)[0] == '2' else 2
+
+    def at(value):
+        return left + (right - left) * (value - start) / span
+    shapes = [segment(left - 8, y, right + 8, y, 3, INK)]
+    ticks = range(start, end + 1, step)
+    for value in ticks:
+        big = value in (start, end) or (value - start) % (step * 5) == 0
+        shapes.append(segment(at(value), y - (9 if big else 6), at(value), y + (9 if big else 6), 3 if big else 2, INK))
+    labels = [start, end]
+    if span % 2 == 0 and (span // 2) % step == 0:
+        labels.append(start + span // 2)
+    placed = []
+    for value in labels:
+        label = str(value)
+        x0 = min(max(at(value) - text_width(label) / 2, 2), SIZE - 2 - text_width(label))
+        if all(x0 + text_width(label) + 10 <= a or b + 10 <= x0 for a, b in placed):
+            placed.append((x0, x0 + text_width(label)))
+            shapes += text(label, x0, y + 16)
+    shapes.append(disc(at(mark), y, min(7.0, 0.8 * (right - left) * step / span), RED))
+    return shapes
+
+
+def thermometer(degrees):
+    """A thermometer from 0 to 120 degrees F, a tick every 10, every 20
+    numbered, filled to the reading."""
+    x, top, bottom = 76, 18, 122
+    def at(value):
+        return bottom - (bottom - top) * value / 120.0
+    shapes = [segment(x, top, x, bottom, 16, INK), segment(x, top, x, bottom, 10, LIGHT),
+              disc(x, bottom + 12, 15, INK), disc(x, bottom + 12, 11, RED), segment(x, at(degrees), x, bottom + 4, 8, RED)]
+    for value in range(0, 121, 10):
+        y = at(value)
+        major = value % 20 == 0
+        shapes.append(segment(x + 10, y, x + (22 if major else 17), y, 2, INK))
+        if major:
+            shapes += text(str(value), x + 26, y - 7, 2.0)
+    shapes += text('F', x - 32, 14, 2.2)
+    return shapes
+
+
+FIXED = {
     'shape_triangle': lambda: polygon_picture(3),
     'shape_square': lambda: polygon_picture(4, math.pi / 4),
     'shape_pentagon': lambda: polygon_picture(5),
     'shape_hexagon': lambda: polygon_picture(6, math.pi / 6),
+    'shape_octagon': lambda: polygon_picture(8, math.pi / 8),
     'shape_circle': circle_picture,
-    'clock_3_00': lambda: clock(3, 0),
-    'clock_6_30': lambda: clock(6, 30),
-    'clock_9_15': lambda: clock(9, 15),
-    'clock_4_45': lambda: clock(4, 45),
-    'dots_7': lambda: dots(7),
-    'fraction_1_2': lambda: pie(2, 1),
-    'fraction_1_4': lambda: pie(4, 1),
-    'fraction_3_4': lambda: pie(4, 3),
-    'fraction_3_8': lambda: pie(8, 3),
+    'shape_rectangle': lambda: flat_picture([(16, 46), (144, 46), (144, 114), (16, 114)]),
+    'shape_rhombus': lambda: flat_picture([(80, 14), (130, 80), (80, 146), (30, 80)]),
+    'shape_trapezoid': lambda: flat_picture([(48, 44), (112, 44), (146, 116), (14, 116)]),
+    'shape_oval': lambda: [ellipse(80, 80, 70, 44, 0.0, SHADE)] + ellipse_arc(80, 80, 70, 44, 0, 2 * math.pi, 4, INK, 64),
+    'shape_star': star_picture,
+    'shape_cube': cube_picture,
+    'shape_cylinder': cylinder_picture,
+    'shape_cone': cone_picture,
+    'shape_sphere': sphere_picture,
+    'shape_pyramid': pyramid_picture,
     'fraction_2_3': lambda: bar_fraction(3, 2),
     'angle_acute': lambda: angle(45),
     'angle_right': lambda: angle(90),
     'angle_obtuse': lambda: angle(130),
-    'grid_3x4': lambda: grid(3, 4),
     'bars_chart': bars,
-    'primary_colours': paints,
+    'primary_colors': paints,
     'note_whole': lambda: note('whole'),
     'note_half': lambda: note('half'),
+    'note_dotted_half': lambda: note('half', dotted=True),
     'note_quarter': lambda: note('quarter'),
+    'note_eighth': eighth_note,
+    'rest_quarter': quarter_rest,
 }
+for _phase in ('full', 'new', 'first_quarter', 'last_quarter', 'waxing_crescent', 'waning_crescent',
+               'waxing_gibbous', 'waning_gibbous'):
+    FIXED['moon_' + _phase] = (lambda p: lambda: moon(p))(_phase)
+for _point in COMPASS_POINTS:
+    FIXED['compass_' + _point] = (lambda p: lambda: compass(p))(_point)
+
+# The pictures whose numbers are in their names: (pattern, drawing, whether
+# the numbers make a picture).
+NUMBER = r'(-?[0-9]+)'
+PATTERNS = [
+    (r'clock_([0-9]+)_([0-9]{2})', lambda h, m: clock(h, m), lambda h, m: 1 <= h <= 12 and 0 <= m < 60),
+    (r'dots_([0-9]+)', dots, lambda n: 1 <= n <= 20),
+    (r'tally_([0-9]+)', tally, lambda n: 1 <= n <= 30),
+    (r'fraction_([0-9]+)_([0-9]+)', lambda a, b: pie(b, a), lambda a, b: 1 <= b <= 12 and 0 <= a <= b),
+    (r'fractionbar_([0-9]+)_([0-9]+)', lambda a, b: bar_fraction(b, a), lambda a, b: 1 <= b <= 12 and 0 <= a <= b),
+    (r'angle_([0-9]+)', angle, lambda d: 1 <= d <= 180),
+    (r'grid_([0-9]+)x([0-9]+)', grid, lambda r, c: 1 <= r <= 5 and 1 <= c <= 5),
+    (r'numberline_%s_%s_%s' % (NUMBER, NUMBER, NUMBER), numberline,
+     lambda a, b, m: a < b and a <= m <= b and b - a <= 1000),
+    (r'thermometer_([0-9]+)', thermometer, lambda d: 0 <= d <= 120),
+]
+
+
+def drawing(name):
+    """The shapes of the named picture, or None for a name it does not draw."""
+    if name in FIXED:
+        return FIXED[name]()
+    for pattern, draw, fits in PATTERNS:
+        match = re.fullmatch(pattern, name)
+        if match:
+            numbers = [int(n) for n in match.groups()]
+            return draw(*numbers) if fits(*numbers) else None
+    return None
+
+
+def named_pictures(questions_path):
+    """Every picture the question file names, without "pictures/"."""
+    root = ET.parse(questions_path).getroot()
+    names = set()
+    for question in root.iter('question'):
+        field = (question.findtext('dataField') or '').strip()
+        if field.startswith('pictures/'):
+            names.add(field[len('pictures/'):])
+    return names
 
 
 def main(argv):
-    if len(argv) != 2:
+    args = argv[1:]
+    questions = os.path.join(HERE, '..', 'assets', 'questions.xml')
+    if len(args) == 3 and args[0] == '--questions':
+        questions = args[1]
+        args = args[2:]
+    if len(args) != 1:
         sys.stderr.write(__doc__)
         return 2
-    if argv[1] == '--list':
-        for name in sorted(PICTURES):
+    try:
+        names = sorted(set(FIXED) | named_pictures(questions))
+    except (OSError, ET.ParseError) as e:
+        sys.stderr.write('make-question-pictures: %s\n' % e)
+        return 1
+    pictures = {name: drawing(name) for name in names}
+    unknown = [name for name in names if pictures[name] is None]
+    if unknown:
+        sys.stderr.write('make-question-pictures: no drawing for %s\n' % ', '.join(unknown))
+        return 1
+    if args[0] == '--list':
+        for name in names:
             print(name)
         return 0
-    folder = argv[1]
+    folder = args[0]
     os.makedirs(folder, exist_ok=True)
-    for name in sorted(PICTURES):
-        data = png_bytes(render(PICTURES[name]()))
+    for name in names:
+        data = png_bytes(render(pictures[name]))
         with open(os.path.join(folder, name + '.png'), 'wb') as out:
             out.write(data)
     return 0

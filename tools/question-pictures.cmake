@@ -1,10 +1,13 @@
 # The pictures of the picture questions, drawn at build time by
 # tools/make-question-pictures.py into the build's assets/pictures, never
-# into the source tree. The generator names its pictures.
+# into the source tree. The generator names its pictures: its fixed ones and
+# every one the question file names.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(question_pictures_script ${CMAKE_SOURCE_DIR}/tools/make-question-pictures.py)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${question_pictures_script})
+set(question_pictures_inputs ${question_pictures_script} ${CMAKE_SOURCE_DIR}/tools/pngwrite.py
+  ${CMAKE_SOURCE_DIR}/tools/assetgen/font5x7.py ${CMAKE_SOURCE_DIR}/assets/questions.xml)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${question_pictures_inputs})
 execute_process(COMMAND ${Python3_EXECUTABLE} ${question_pictures_script} --list
   OUTPUT_VARIABLE question_picture_names RESULT_VARIABLE question_pictures_result)
 if(NOT question_pictures_result EQUAL 0)
@@ -18,6 +21,6 @@ foreach(name ${question_picture_names})
 endforeach()
 add_custom_command(OUTPUT ${question_picture_files}
   COMMAND ${Python3_EXECUTABLE} ${question_pictures_script} ${CMAKE_BINARY_DIR}/assets/pictures
-  DEPENDS ${question_pictures_script} ${CMAKE_SOURCE_DIR}/tools/pngwrite.py
+  DEPENDS ${question_pictures_inputs}
   COMMENT "Drawing the question pictures")
 add_custom_target(question_pictures ALL DEPENDS ${question_picture_files})

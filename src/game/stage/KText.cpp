@@ -13,16 +13,12 @@
 
 namespace KTex {
 
-namespace {
-
-bool FitsBox(const TTextLayout& layout, int32_t width, int32_t height)
+bool KText::FitsBox(const TTextLayout& layout, int32_t width, int32_t height)
 {
     TRect bounds;
     layout.GetBounds(bounds);
     return bounds.top >= 0 && bounds.bottom <= height && bounds.left >= 0 && bounds.right <= width;
 }
-
-} // namespace
 
 uint32_t KText::NextFitSize(uint32_t size, uint32_t step)
 {
@@ -55,21 +51,30 @@ KText::KText(const TString& text, const TString& font, uint32_t size, float red,
 
 KText::~KText() = default;
 
+std::unique_ptr<TTextLayout> KText::LayOut(const TString& text, const TString& font, uint32_t& size, int32_t width,
+                                           int32_t height, uint32_t layoutOption, bool fit, const float* colour)
+{
+    const int32_t option = int32_t(layoutOption);
+    std::unique_ptr<TTextLayout> layout =
+        TTextLayout::Create(text, width, height, option, font.c_str(), int32_t(size), colour);
+    if (fit) {
+        for (uint32_t n = 1; layout && !FitsBox(*layout, width, height); ++n) {
+            const uint32_t next = NextFitSize(size, n);
+            if (next == 0)
+                break;
+            size = next;
+            TTextLayout::Delete(layout);
+            layout = TTextLayout::Create(text, width, height, option, font.c_str(), int32_t(size), colour);
+        }
+    }
+    return layout;
+}
+
 void KText::Build()
 {
     const int32_t option = int32_t(mLayoutOption);
     std::unique_ptr<TTextLayout> layout =
-        TTextLayout::Create(mText, mWidth, mHeight, option, mFont.c_str(), int32_t(mSize), mColour);
-    if (mFlags & kFit) {
-        for (uint32_t n = 1; layout && !FitsBox(*layout, mWidth, mHeight); ++n) {
-            const uint32_t next = NextFitSize(mSize, n);
-            if (next == 0)
-                break;
-            mSize = next;
-            TTextLayout::Delete(layout);
-            layout = TTextLayout::Create(mText, mWidth, mHeight, option, mFont.c_str(), int32_t(mSize), mColour);
-        }
-    }
+        LayOut(mText, mFont, mSize, mWidth, mHeight, mLayoutOption, (mFlags & kFit) != 0, mColour);
     if (!layout) {
         WriteLog("KText: the text could not be laid out");
         return;

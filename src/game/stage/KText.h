@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "platform/TString.h"
 #include "render/TextureRef.h"
 #include "ui/Window.h"
+
+class TTextLayout;
 
 namespace KTex {
 
@@ -34,6 +37,16 @@ public:
     // The fitting loop's next size after step n (1, 2, ...) from size;
     // below kMinFitSize (or a factor at or under 0) gives 0.
     static uint32_t NextFitSize(uint32_t size, uint32_t step);
+
+    // text laid out in a width x height box as this window lays it out: at
+    // size, or with fit the first size of the fitting loop at which it lies
+    // inside the box (the smallest tried when none does); size becomes the
+    // size used. Null when the layout cannot be made.
+    static std::unique_ptr<TTextLayout> LayOut(const TString& text, const TString& font, uint32_t& size,
+                                               int32_t width, int32_t height, uint32_t layoutOption, bool fit,
+                                               const float* colour);
+    // Whether the layout's text lies inside a width x height box.
+    static bool FitsBox(const TTextLayout& layout, int32_t width, int32_t height);
 
     const TString& GetText() const { return mText; }
     const TString& GetFont() const { return mFont; }

@@ -1,13 +1,15 @@
 // The game's own question file, assets/questions.xml, read through the
-// database as the show reads it: every grade dealable with different
-// subjects, every question answerable and its classmates' wrong answers
-// filled in, texts the markup shows as written, the pictures the build
-// draws, and the voice lines the voice-over questions name.
+// database as the show reads it: enough questions of every grade, subject
+// and kind, every grade dealable with different subjects, every question
+// answerable and its classmates' wrong answers filled in, no question asked
+// twice, texts the markup shows as written, the pictures the build draws,
+// and the voice lines the voice-over questions name.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -41,6 +43,24 @@ std::string Str(const TString& text)
     return text.c_str();
 }
 
+// Lower case, letters, digits and apostrophes kept, every other run of
+// characters one blank: "The Nile!" and "the  nile" read alike, "its" and
+// "it's" do not.
+std::string Normalised(const TString& text)
+{
+    std::string out;
+    for (const char* c = text.c_str(); *c; ++c) {
+        const unsigned char ch = static_cast<unsigned char>(*c);
+        if (std::isalnum(ch) || ch == '\'')
+            out += char(std::tolower(ch));
+        else if (!out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+    if (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
 class QuestionSet : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -69,6 +89,25 @@ protected:
 MTRandom* QuestionSet::sRandom = nullptr;
 QuestionDB* QuestionSet::sDb = nullptr;
 
+// A number in digits, or in words up to 99 ("forty-two").
+std::vector<std::string> NumberForms(int n)
+{
+    static const char* const kOnes[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
+                                        "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen",
+                                        "seventeen", "eighteen", "nineteen"};
+    static const char* const kTens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty",
+                                        "ninety"};
+    std::vector<std::string> forms = {std::to_string(n)};
+    if (n < 20)
+        forms.push_back(kOnes[n]);
+    else if (n < 100 && n % 10 == 0)
+        forms.push_back(kTens[n / 10]);
+    else if (n < 100)
+        for (const char* joint : {"-", " "})
+            forms.push_back(std::string(kTens[n / 10]) + joint + kOnes[n % 10]);
+    return forms;
+}
+
 } // namespace
 
 TEST_F(QuestionSet, TheStringTableNamesTheFileAndEveryElementLoads)
@@ -88,6 +127,135 @@ TEST_F(QuestionSet, TheStringTableNamesTheFileAndEveryElementLoads)
     for (size_t at = raw.find("<type>"); at != std::string::npos; at = raw.find("<type>", at + 1))
         ++elements;
     EXPECT_EQ(size_t(sDb->GetCount()), elements);
+}
+
+// The matcher forgives a slip in every three characters, and a slipped
+// digit or number word is another number: a typed answer that is a number
+// takes no number near it, in digits or in words.
+TEST_F(QuestionSet, TypedNumbersTakeNoOtherNumber)
+{
+    int numbers = 0;
+    for (QBase* record : All()) {
+        if (!dynamic_cast<QOpenAnswer*>(record))
+            continue;
+        std::string digits;
+        for (const char* c = record->correct.c_str(); *c; ++c)
+            if (*c != ',')
+                digits += *c;
+        if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        ++numbers;
+        SCOPED_TRACE(Str(record->question));
+        const int n = std::stoi(digits);
+        std::vector<TString> accepted = {record->correct};
+        for (const TString* alternate : {&record->alternate1, &record->alternate2, &record->alternate3})
+            if (!alternate->IsEmpty())
+                accepted.push_back(*alternate);
+        for (int other = std::max(0, n - 30); other <= n + 30; ++other) {
+            if (other == n)
+                continue;
+            for (const std::string& form : NumberForms(other))
+                for (const TString& answer : accepted)
+                    EXPECT_FALSE(AnswerMatches(TString(form.c_str()), answer)) << form << " for " << answer.c_str();
+        }
+    }
+    EXPECT_GT(numbers, 0);
+}
+
+// Enough questions that a player meets few repeats for weeks: every board
+// grade has every subject many times over, the finals every subject, and
+// every grade has each kind of question in about the same share.
+TEST_F(QuestionSet, EveryGradeHasEnoughOfEverySubjectAndKind)
+{
+    const char* const subjects[] = {"Art", "Geography", "History", "Language", "Math", "Music", "Science"};
+    struct Kind {
+        int32_t type;
+        const char* name;
+        int minPercent, maxPercent;
+    } kinds[] = {
+        {1, "multiple choice", 40, 65}, {2, "true or false", 10, 25}, {3, "picture", 7, 20},
+        {5, "spoken", 4, 14},           {6, "typed", 7, 20},
+    };
+    size_t total = 0;
+    for (int32_t grade = 1; grade <= QuestionDB::kFinalGrade; ++grade) {
+        SCOPED_TRACE(grade);
+        const bool final = grade == QuestionDB::kFinalGrade;
+        const std::vector<QBase*>& bucket = sDb->GetBucket(grade);
+        total += bucket.size();
+        EXPECT_GE(bucket.size(), final ? 60u : 100u);
+        std::map<std::string, int> perSubject;
+        std::map<int32_t, int> perType;
+        for (QBase* record : bucket) {
+            ++perSubject[Str(record->subject)];
+            ++perType[record->type];
+        }
+        for (const char* subject : subjects)
+            EXPECT_GE(perSubject[subject], final ? 5 : 10) << subject;
+        for (const Kind& kind : kinds) {
+            const int percent = int(100 * perType[kind.type] / std::max<size_t>(bucket.size(), 1));
+            EXPECT_GE(percent, kind.minPercent) << kind.name;
+            EXPECT_LE(percent, kind.maxPercent) << kind.name;
+        }
+    }
+    EXPECT_GE(total, 560u);
+}
+
+// A question asked twice: the same text (picture questions may share one,
+// each with its own picture and its own answers), or the same text with
+// the same answers.
+TEST_F(QuestionSet, NoTwoQuestionsAreAlike)
+{
+    std::map<std::string, int32_t> texts, asked;
+    for (int32_t n = 0; n < sDb->GetCount(); ++n) {
+        QBase* record = sDb->GetQuestion(n);
+        SCOPED_TRACE(std::to_string(n) + ": " + Str(record->question));
+        const std::string text = Normalised(record->question);
+        const bool picture = record->type == 3;
+        const auto [seen, fresh] = texts.emplace(picture ? text + "|" + Str(record->dataField) : text, n);
+        EXPECT_TRUE(fresh) << "asked as question " << seen->second;
+        std::vector<std::string> answers = {Normalised(record->correct)};
+        for (const TString* incorrect : {&record->incorrect1, &record->incorrect2, &record->incorrect3})
+            answers.push_back(Normalised(*incorrect));
+        std::sort(answers.begin() + 1, answers.end());
+        std::string key = text;
+        for (const std::string& answer : answers)
+            key += "|" + answer;
+        const auto [same, other] = asked.emplace(key, n);
+        EXPECT_TRUE(other) << "the same as question " << same->second;
+    }
+}
+
+// Read as a player reads them (case and punctuation aside), the choices
+// differ, and the right answer, or a typed answer's accepted forms, is none
+// of the wrong ones.
+TEST_F(QuestionSet, ChoicesDifferAndTheRightOneIsNotAmongTheWrongOnes)
+{
+    for (int32_t n = 0; n < sDb->GetCount(); ++n) {
+        QBase* record = sDb->GetQuestion(n);
+        SCOPED_TRACE(std::to_string(n) + ": " + Str(record->question));
+        std::set<std::string> right = {Normalised(record->correct)};
+        if (dynamic_cast<QOpenAnswer*>(record)) {
+            for (const TString* alternate : {&record->alternate1, &record->alternate2, &record->alternate3})
+                if (!alternate->IsEmpty())
+                    right.insert(Normalised(*alternate));
+        }
+        std::set<std::string> wrong;
+        size_t wrongCount = 0;
+        for (const TString* incorrect : {&record->incorrect1, &record->incorrect2, &record->incorrect3}) {
+            if (incorrect->IsEmpty())
+                continue;
+            ++wrongCount;
+            wrong.insert(Normalised(*incorrect));
+            EXPECT_EQ(right.count(Normalised(*incorrect)), 0u) << incorrect->c_str();
+        }
+        EXPECT_EQ(wrong.size(), wrongCount);
+        if (auto* mult = dynamic_cast<QMult*>(record)) {
+            std::set<std::string> options;
+            for (const TString& answer : mult->answers)
+                options.insert(Normalised(answer));
+            EXPECT_EQ(options.size(), mult->answers.size());
+        }
+    }
 }
 
 TEST_F(QuestionSet, EveryGradeIsDealableWithDifferentSubjects)

@@ -22,6 +22,7 @@
 #include "game/show/QuestionTimer.h"
 #include "game/show/ShowController.h"
 #include "game/show/cast/KChild.h"
+#include "game/show/cast/KChildManager.h"
 #include "game/show/event/CoreEvents.h"
 #include "game/show/event/EventManager.h"
 #include "game/show/event/ShowLinks.h"
@@ -262,6 +263,8 @@ protected:
         KAnim::ReleaseMoneyDisplay();
         Quillory::ReleaseFlunkDropAnim();
         KAnim::AnimManager::Destroy();
+        // The states reach the cast; the next fixture loads its own roster.
+        Quillory::KChildManager::Destroy();
         KShow::SetShowStateParts(KShow::StudioStateParts());
         for (int state = 0; state < ShowController::kStateCount; ++state)
             ShowController::SetState(state, nullptr);

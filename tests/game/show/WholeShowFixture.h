@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -115,24 +116,13 @@ protected:
         for (const char* name : {"chooseclassmate.lua", "QuestionBoard.lua", "QWindow.lua", "QWMult.lua",
                                  "QWTrueFalse.lua", "QWEnterAns.lua", "QWVO.lua", "Continue.lua"})
             AddSource(std::string("scripts/") + name);
-        // Named as the questions name them (the fake loader tries no
-        // extensions).
-        screentest::gPictures["pictures/triangle"] = {200, 150};
-        screentest::gPictures["pictures/leaf"] = {150, 200};
         AddFile("childAI.xml", Roster());
-        AddFile("questions.xml", kQuestions);
-
         MTRandom::Instance()->Seed(kSeed);
         std::srand(kSeed);
-        auto db = std::make_unique<KQuestion::QuestionDB>(*MTRandom::Instance());
-        db->Load(TString("questions.xml"));
-        ASSERT_EQ(db->GetCount(), kQuestionCount) << mLog.Text();
-        KQuestion::QuestionDB::Install(std::move(db));
+        LoadQuestionsAndVoices();
+        if (HasFatalFailure())
+            return;
         KQuestion::RegisterAnswerWindows();
-
-        KVO::VOTable::Instance()->Load(
-            TString(("::" + std::string(QUILLORY_TEST_DATA) + "/vo/builders.xml").c_str()));
-        ASSERT_TRUE(KVO::VOTable::Existing()->FindById(107));
         mBaseWindows = CountWindows(mManager->GetRootWindow());
         OpenStudio();
 
@@ -143,6 +133,24 @@ protected:
         gStopRuns = 0;
         mShow = ShowController::Instance();
         mStartWindows = CountWindows(mManager->GetRootWindow());
+    }
+
+    // The fixture's questions and the builders' voice-over table; a test of
+    // the game's own set installs those instead.
+    virtual void LoadQuestionsAndVoices()
+    {
+        // Named as the questions name them (the fake loader tries no
+        // extensions).
+        screentest::gPictures["pictures/triangle"] = {200, 150};
+        screentest::gPictures["pictures/leaf"] = {150, 200};
+        AddFile("questions.xml", kQuestions);
+        auto db = std::make_unique<KQuestion::QuestionDB>(*MTRandom::Instance());
+        db->Load(TString("questions.xml"));
+        ASSERT_EQ(db->GetCount(), kQuestionCount) << mLog.Text();
+        KQuestion::QuestionDB::Install(std::move(db));
+        KVO::VOTable::Instance()->Load(
+            TString(("::" + std::string(QUILLORY_TEST_DATA) + "/vo/builders.xml").c_str()));
+        ASSERT_TRUE(KVO::VOTable::Existing()->FindById(107));
     }
 
     void TearDown() override
@@ -354,6 +362,7 @@ protected:
     // player profile, no sound, animation or model files.
     std::vector<std::string> UnexpectedLogLines() const
     {
+        std::vector<std::string> expected = mExpectedLines;
         static const char* const kExpected[] = {
             "Show: state ",
             "no string table for",
@@ -362,8 +371,6 @@ protected:
             "  Description: ",
             "  Version: ",
             "  Vendor: ",
-            "Questions: 11 read from questions.xml",
-            "Voice-over: 148 lines in 55 categories read from",
             "Saved show: no player settings; not ",
             "Show: no settings; the show's earnings of ",
             "OGG file not found: ",
@@ -373,12 +380,13 @@ protected:
             "Classmates: Corin Varnum: the model mesh/varnum/varnum.x has no mesh",
             "Start Confetti: no confetti emitter could be made",
         };
+        expected.insert(expected.end(), std::begin(kExpected), std::end(kExpected));
         std::vector<std::string> out;
         for (const std::string& line : mLog.Lines()) {
-            bool expected = false;
-            for (const char* piece : kExpected)
-                expected = expected || line.find(piece) != std::string::npos;
-            if (!expected && !line.empty())
+            bool known = false;
+            for (const std::string& piece : expected)
+                known = known || line.find(piece) != std::string::npos;
+            if (!known && !line.empty())
                 out.push_back(line);
         }
         return out;
@@ -407,6 +415,9 @@ protected:
     size_t mBaseWindows = 0;
     size_t mStudioMark = 0;
     std::vector<std::unique_ptr<bool>> mGone;
+    // Log lines the questions and voices loaded say (parts of lines).
+    std::vector<std::string> mExpectedLines = {"Questions: 11 read from questions.xml",
+                                               "Voice-over: 148 lines in 55 categories read from"};
 };
 
 } // namespace wholeshow

@@ -11,8 +11,6 @@ namespace KQuestion {
 namespace {
 
 constexpr char kSubText[] = "subText";
-constexpr char kFont[] = "fonts/chalkboard.mvec";
-constexpr uint32_t kLayoutOption = 5;
 
 } // namespace
 

@@ -35,6 +35,10 @@ public:
         int32_t x, y, width, height;
     };
     static constexpr TextBox kTextBox{36, 5, 5, 245, 134};
+    // The chalk the text is written in, and how it is laid out (centred
+    // both ways).
+    static constexpr const char* kFont = "fonts/chalkboard.mvec";
+    static constexpr uint32_t kLayoutOption = 5;
 
 protected:
     // A display window built by the given script with its text in box.
