@@ -7,7 +7,9 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,27 +23,86 @@ std::mutex gLogMutex;
 std::string gLogPath;       // empty: logging off
 uint32_t gWritePosition = 0;
 char gMessage[kMaxMessage + 1];
+// "logfile.lock" beside the log. Every process that logs to the folder
+// holds a read lock on its byte 0 for as long as it does, so each can see
+// whether another copy shares the log; byte 1 is locked while a line is
+// written, so copies write one at a time.
+int gLockFd = -1;
+bool gWasShared = false;
+constexpr off_t kAliveByte = 0;
+constexpr off_t kWriteByte = 1;
 
+bool LockByte(short type, off_t at)
+{
+    if (gLockFd < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = at;
+    lock.l_len = 1;
+    while (fcntl(gLockFd, F_SETLKW, &lock) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+// Whether another process logs to the same folder (a process never sees
+// its own locks here).
+bool SharedWithAnotherCopy()
+{
+    if (gLockFd < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kAliveByte;
+    lock.l_len = 1;
+    return fcntl(gLockFd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+// Per user, so that users never share (or plant) one another's file.
 std::string FallbackPath()
 {
     const char* tmp = getenv("TMPDIR");
     if (!tmp || !*tmp)
         tmp = "/tmp";
-    return std::string(tmp) + "/kavrel.log";
+    return std::string(tmp) + "/kavrel-" + std::to_string(getuid()) + ".log";
+}
+
+// Opened for reading and writing, made when missing; never through a link,
+// and only a regular file of this user.
+FILE* OpenNoLink(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    FILE* file = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid())
+        file = fdopen(fd, "r+");
+    if (!file)
+        close(fd);
+    return file;
 }
 
 FILE* OpenLogFile()
 {
-    FILE* file = fopen(gLogPath.c_str(), "r+");
-    if (!file)
-        file = fopen(gLogPath.c_str(), "w");
-    if (!file) {
-        std::string fallback = FallbackPath();
-        file = fopen(fallback.c_str(), "r+");
-        if (!file)
-            file = fopen(fallback.c_str(), "w");
+    FILE* file = OpenNoLink(gLogPath);
+    return file ? file : OpenNoLink(FallbackPath());
+}
+
+// Where the next line goes when another copy writes to the same file: after
+// whatever is there. Past the wrap size the file is cut back, as a lone
+// writer would wrap it, since the other copy's position is not known.
+void SeekSharedEnd(FILE* file)
+{
+    fseek(file, 0, SEEK_END);
+    const long end = ftell(file);
+    if (end >= 0 && uint32_t(end) > kWrapAt && ftruncate(fileno(file), kWrapTo) == 0) {
+        fseek(file, long(kWrapTo), SEEK_SET);
+        fputs(kWrapMarker, file);
     }
-    return file;
 }
 
 // mkdir -p; failures show up later when the file cannot be opened.
@@ -61,14 +122,26 @@ void MakeFolders(const std::string& folder)
 void SetLogFolder(const char* folder)
 {
     std::lock_guard<std::mutex> lock(gLogMutex);
+    if (gLockFd >= 0) {
+        close(gLockFd);
+        gLockFd = -1;
+    }
     if (!folder || !*folder) {
         gLogPath.clear();
         return;
     }
     MakeFolders(folder);
     gLogPath = std::string(folder) + "/logfile.txt";
-    remove(gLogPath.c_str());
+    gLockFd = open((std::string(folder) + "/logfile.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                   0600);
+    // Another copy's log is kept: its lines go on after them.
+    LockByte(F_WRLCK, kWriteByte);
+    if (!SharedWithAnotherCopy())
+        remove(gLogPath.c_str());
+    LockByte(F_RDLCK, kAliveByte);
+    LockByte(F_UNLCK, kWriteByte);
     gWritePosition = 0;
+    gWasShared = false;
 }
 
 void WriteLog(const char* format, ...)
@@ -96,10 +169,19 @@ void WriteLog(const char* format, ...)
             break;
         }
 
+    LockByte(F_WRLCK, kWriteByte);
     FILE* file = OpenLogFile();
-    if (!file)
+    if (!file) {
+        LockByte(F_UNLCK, kWriteByte);
         return;
-    if (gWritePosition <= kWrapAt) {
+    }
+    // The first line after the other copy left goes after its last ones.
+    const bool shared = SharedWithAnotherCopy();
+    const bool wasShared = gWasShared;
+    gWasShared = shared;
+    if (shared || wasShared) {
+        SeekSharedEnd(file);
+    } else if (gWritePosition <= kWrapAt) {
         fseek(file, long(gWritePosition), SEEK_SET);
     } else {
         fseek(file, long(kWrapTo), SEEK_SET);
@@ -112,6 +194,7 @@ void WriteLog(const char* format, ...)
         gWritePosition = uint32_t(end);
     fflush(file);
     fclose(file);
+    LockByte(F_UNLCK, kWriteByte);
 }
 
 void WriteError(const char* format, ...)

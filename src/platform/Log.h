@@ -9,6 +9,11 @@
 
 // Null (or an empty folder) switches logging off. Otherwise creates the
 // folder, deletes an old logfile.txt in it and starts writing at offset 0.
+// While another process logs to the same folder (a second copy of the
+// game), its log is kept and each line goes after the other's; the
+// processes take turns through "logfile.lock" beside the log. When the log
+// cannot be opened, lines go to "kavrel-<user id>.log" in $TMPDIR (or
+// /tmp). Neither file is opened through a link.
 void SetLogFolder(const char* folder);
 
 void WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <map>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/system/Folders.h"
 #include "platform/AssetNames.h"
 #include "platform/Encryptor.h"
 #include "platform/File.h"
 #include "platform/Log.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -50,18 +56,7 @@ uint64_t CipherLength(uint64_t plain)
 
 bool IsDiskPath(const TString& path)
 {
-    return !path.IsEmpty() && path[0] != '@' && path[0] != '&';
-}
-
-// Flushes a written file's data to the disk.
-bool SyncPath(const char* path, bool folder)
-{
-    const int fd = open(path, folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = fsync(fd) == 0;
-    close(fd);
-    return ok;
+    return !path.IsEmpty() && path[0] == '/';
 }
 
 std::string FolderOf(const std::string& path)
@@ -70,6 +65,46 @@ std::string FolderOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The store's lock file, one per folder and process: the first process to
+// take it writes the store for as long as it runs; a second copy of the
+// game on the same folder reads but never writes, so that neither writes
+// its stale copy over the other's players.
+struct StoreLock {
+    int fd = -1;
+    int users = 0;
+    bool owned = true;
+};
+std::map<std::string, StoreLock> gLocks;
+
+bool TakeStoreLock(const std::string& path)
+{
+    StoreLock& lock = gLocks[path];
+    if (lock.users++ > 0)
+        return lock.owned;
+    OsMakeFolders(FolderOf(path));
+    lock.fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock.fd < 0) {
+        WriteLog("TPrefs: cannot open the lock %s (%s); saving without it", path.c_str(), std::strerror(errno));
+        return lock.owned = true;
+    }
+    lock.owned = flock(lock.fd, LOCK_EX | LOCK_NB) == 0;
+    if (!lock.owned)
+        WriteError("Another copy of the game is using %s: players and options changed in this copy will not be "
+                   "saved.",
+                   FolderOf(path).c_str());
+    return lock.owned;
+}
+
+void DropStoreLock(const std::string& path)
+{
+    const auto found = gLocks.find(path);
+    if (found == gLocks.end() || --found->second.users > 0)
+        return;
+    if (found->second.fd >= 0)
+        close(found->second.fd);
+    gLocks.erase(found);
 }
 
 }  // namespace
@@ -82,10 +117,21 @@ TPrefs::TPrefs(bool saveEnabled)
     if (key.IsEmpty())
         WriteLog("ERROR: No encryption key set before TPrefs construction!");
     mCipher = std::make_unique<TEncryptor>(key);
+    if (mSaveEnabled) {
+        const TString lockPath = ResolveAssetPath(mFileName + ".lock", false);
+        if (IsDiskPath(lockPath)) {
+            mLockPath = lockPath.c_str();
+            mOwnsFile = TakeStoreLock(mLockPath);
+        }
+    }
     Load();
 }
 
-TPrefs::~TPrefs() = default;
+TPrefs::~TPrefs()
+{
+    if (!mLockPath.empty())
+        DropStoreLock(mLockPath);
+}
 
 void TPrefs::SetCommitHook(TCommitHook hook)
 {
@@ -95,9 +141,17 @@ void TPrefs::SetCommitHook(TCommitHook hook)
 void TPrefs::Load()
 {
     mSlots.clear();
+    const TString path = ResolveAssetPath(mFileName, false);
     TFileHandle* file = OpenAssetFile(mFileName, 0);
-    if (!file)
+    if (!file) {
+        // Only a missing file means "no players yet"; one that is there but
+        // does not read (no permission, a folder in its place, an I/O error)
+        // is kept as it is.
+        struct stat st;
+        if (IsDiskPath(path) && (lstat(path.c_str(), &st) == 0 || errno != ENOENT))
+            MarkUnreadable(path, "it does not open");
         return;
+    }
 
     const uint64_t size = FileGetSize(file);
     uint64_t offset = 0;
@@ -110,8 +164,13 @@ void TPrefs::Load()
     for (;;) {
         uint8_t header[kChunkHeader];
         const uint32_t got = FileRead(file, header, kChunkHeader);
-        if (got == 0) {
+        if (got == 0 && offset >= size) {
             cleanEnd = true;
+            break;
+        }
+        // The size says the bytes are there: a read error, not damage.
+        if (got < kChunkHeader && offset + kChunkHeader <= size) {
+            MarkUnreadable(path, "a read failed");
             break;
         }
         if (got < kChunkHeader) {
@@ -134,8 +193,7 @@ void TPrefs::Load()
         }
         payload.resize(length);
         if (FileRead(file, payload.data(), length) != length) {
-            WriteLog("TPrefs: %s is cut short inside a chunk at %llu", mFileName.c_str(),
-                     (unsigned long long)(offset - kChunkHeader));
+            MarkUnreadable(path, "a read failed");
             break;
         }
         offset += length;
@@ -194,7 +252,15 @@ void TPrefs::Load()
         }
     }
     FileClose(file);
-    mDamaged = !cleanEnd || orphanLogged;
+    mDamaged = !mUnreadable && (!cleanEnd || orphanLogged);
+}
+
+void TPrefs::MarkUnreadable(const TString& path, const char* what)
+{
+    WriteError("Cannot read the players' file %s (%s: %s); it is left as it is and nothing is saved over it "
+               "in this run.",
+               path.c_str(), what, std::strerror(errno));
+    mUnreadable = true;
 }
 
 TString TPrefs::GetString(const TString& key, const TString& def, int user) const
@@ -232,10 +298,18 @@ void TPrefs::SetString(const TString& key, const TString& value, int user, bool 
                  value.Length());
         return;
     }
-    if (mSlots.size() <= size_t(slot))
+    if (mSlots.size() <= size_t(slot)) {
         mSlots.resize(size_t(slot) + 1);
-    mSlots[slot][key.c_str()] = std::string(value.c_str(), value.Length() + 1);
-    if (saveNow)
+        mChanged = true;
+    }
+    std::string& stored = mSlots[slot][key.c_str()];
+    const std::string wanted(value.c_str(), value.Length() + 1);
+    if (stored != wanted) {
+        stored = wanted;
+        mChanged = true;
+    }
+    // A value set again as it was does not rewrite the file.
+    if (saveNow && mChanged)
         Save();
 }
 
@@ -254,6 +328,7 @@ void TPrefs::DeleteUser(int user)
     if (user < 0 || user >= GetUserCount())
         return;
     mSlots.erase(mSlots.begin() + (user + 1));
+    mChanged = true;
 }
 
 std::vector<uint8_t> TPrefs::BuildFile() const
@@ -284,43 +359,25 @@ bool TPrefs::Save()
 {
     if (!mSaveEnabled)
         return false;
+    if (mUnreadable || !mOwnsFile) {
+        WriteLog("TPrefs: %s not saved: %s", mFileName.c_str(),
+                 mUnreadable ? "the file there could not be read" : "another copy of the game writes it");
+        return false;
+    }
 
     const std::vector<uint8_t> bytes = BuildFile();
-    const TString tempName = mFileName + ".tmp";
-    const TString tempPath = ResolveAssetPath(tempName, false);
     const TString path = ResolveAssetPath(mFileName, false);
-    if (!IsDiskPath(tempPath) || !IsDiskPath(path)) {
-        WriteLog("TPrefs: %s is not a file on disk; not saved", mFileName.c_str());
+    const auto beforeRename = [&] {
+        if (g_commitHook && !g_commitHook())
+            return false;
+        if (mDamaged)
+            KeepDamagedFile(path);
+        return true;
+    };
+    if (!ReplaceFileWhole(mFileName, mFileName + ".tmp", bytes.data(), uint32_t(bytes.size()), beforeRename))
         return false;
-    }
-
-    TFileHandle* file = OpenAssetFile(tempName, 2);
-    if (!file) {
-        WriteLog("TPrefs: could not open %s for writing", tempPath.c_str());
-        return false;
-    }
-    const uint32_t size = uint32_t(bytes.size());
-    const uint32_t written = size ? FileWrite(file, bytes.data(), size) : 0;
-    FileClose(file);
-    if (written != size || !SyncPath(tempPath.c_str(), false)) {
-        WriteLog("TPrefs: could not write %s; %s left as it was", tempPath.c_str(), path.c_str());
-        std::remove(tempPath.c_str());
-        return false;
-    }
-
-    if (g_commitHook && !g_commitHook())
-        return false;
-
-    if (mDamaged)
-        KeepDamagedFile(path);
-
-    if (std::rename(tempPath.c_str(), path.c_str()) != 0) {
-        WriteLog("TPrefs: could not replace %s", path.c_str());
-        std::remove(tempPath.c_str());
-        return false;
-    }
-    SyncPath(FolderOf(path.c_str()).c_str(), true);
     mDamaged = false;
+    mChanged = false;
     return true;
 }
 
@@ -335,6 +392,5 @@ void TPrefs::KeepDamagedFile(const TString& path) const
         WriteLog("TPrefs: could not keep the damaged %s as %s", path.c_str(), keptPath.c_str());
         return;
     }
-    SyncPath(FolderOf(keptPath.c_str()).c_str(), true);
     WriteLog("TPrefs: the damaged %s is kept as %s", path.c_str(), keptPath.c_str());
 }

@@ -39,7 +39,8 @@ public:
     // atoi of GetString with the default formatted "%d".
     int GetInt(const TString& key, int def, int user) const;
 
-    // Adds empty slots up to the user's; saves at once when `saveNow`.
+    // Adds empty slots up to the user's; saves at once when `saveNow` and
+    // anything changed since the last save.
     // Refused (and logged) for users below -1 or above the last slot the
     // file can hold, and for entries too long for one chunk.
     void SetString(const TString& key, const TString& value, int user, bool saveNow);
@@ -51,15 +52,22 @@ public:
     // the later users move down by one. The shared slot is never removed.
     void DeleteUser(int user);
 
-    // Writes the whole store to a temporary file, syncs it and renames it
-    // over the old file. False when nothing was written (save disabled, or
-    // an error, which is logged). A file that did not load whole is first
-    // kept as "prefs.dat.bad" (once per load), so that the part that could
-    // not be read is not lost with it.
+    // Replaces the file whole (ReplaceFileWhole). False when nothing was
+    // written: save disabled, a file there that could not be read, another
+    // copy of the game holding the store's lock ("prefs.dat.lock", taken at
+    // construction and held for the store's life), or an error; all but
+    // the first are logged. A file that did not load whole is first kept as
+    // "prefs.dat.bad" (once per load), so that the part that could not be
+    // read is not lost with it.
     bool Save();
 
     // True when the file was there but did not load whole.
     bool IsDamaged() const { return mDamaged; }
+    // True when a file was there that could not be read at all (no
+    // permission, not a file, an I/O error): it is never written over.
+    bool IsUnreadable() const { return mUnreadable; }
+    // False when another copy of the game holds the store.
+    bool OwnsFile() const { return mOwnsFile; }
 
     // Called by Save after the temporary file is complete and synced, just
     // before it replaces the old file; returning false abandons the save
@@ -74,10 +82,16 @@ private:
     std::vector<uint8_t> BuildFile() const;
     // Keeps the file at `path` under the damaged-file name (logged).
     void KeepDamagedFile(const TString& path) const;
+    // Logs (and prints) that the file there cannot be read.
+    void MarkUnreadable(const TString& path, const char* what);
 
     std::unique_ptr<TEncryptor> mCipher;
     std::vector<TSlot> mSlots;
     TString mFileName;
     bool mSaveEnabled;
+    std::string mLockPath;
     bool mDamaged = false;
+    bool mUnreadable = false;
+    bool mChanged = false;
+    bool mOwnsFile = true;
 };

@@ -1,5 +1,6 @@
 #include "platform/ReplaceFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,12 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/system/Folders.h"
 #include "platform/AssetNames.h"
-#include "platform/File.h"
-#include "platform/FileData.h"
 #include "platform/Log.h"
 
 namespace {
+
+const TReplaceFileCalls kSystemCalls = {&::write, &::fsync, &::close};
+const TReplaceFileCalls* gCalls = &kSystemCalls;
 
 // A resolved name that is a file on disk (not a pack entry or memory file).
 bool IsDiskPath(const TString& path)
@@ -21,9 +24,9 @@ bool IsDiskPath(const TString& path)
     return !path.IsEmpty() && path[0] == '/';
 }
 
-bool SyncPath(const char* path, bool folder)
+bool SyncFolder(const std::string& path)
 {
-    const int fd = open(path, (folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY) | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = fsync(fd) == 0;
@@ -31,45 +34,100 @@ bool SyncPath(const char* path, bool folder)
     return ok;
 }
 
-std::string FolderOf(const char* path)
+std::string FolderOf(const std::string& path)
 {
-    const char* slash = std::strrchr(path, '/');
-    if (!slash)
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
         return ".";
-    return slash == path ? "/" : std::string(path, size_t(slash - path));
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file at `path`, never one that is there already nor a link's
+// target. A file of this name can only be left by a dead process of ours
+// with the same id: it is removed once.
+int CreateNewFile(const std::string& path)
+{
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = open(path.c_str(), flags, 0666);
+    if (fd < 0 && errno == EEXIST && unlink(path.c_str()) == 0)
+        fd = open(path.c_str(), flags, 0666);
+    return fd;
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, uint32_t size)
+{
+    while (size > 0) {
+        const ssize_t done = gCalls->write(fd, bytes, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        bytes += done;
+        size -= uint32_t(done);
+    }
+    return true;
+}
+
+// Writes, syncs and closes, checking the size on the disk as well: a full
+// disk may show only at the sync or the close.
+bool WriteAndClose(int fd, const void* bytes, uint32_t size)
+{
+    bool ok = WriteAll(fd, static_cast<const uint8_t*>(bytes), size);
+    ok = ok && gCalls->fsync(fd) == 0;
+    struct stat st;
+    if (ok && fstat(fd, &st) == 0 && uint64_t(st.st_size) != size) {
+        errno = EIO;
+        ok = false;
+    }
+    const int saved = errno;
+    const bool closed = gCalls->close(fd) == 0;
+    if (ok)
+        return closed;
+    errno = saved;
+    return false;
 }
 
 } // namespace
 
-bool ReplaceFileWhole(const TString& name, const TString& tempName, const void* bytes, uint32_t size)
+void SetReplaceFileCalls(const TReplaceFileCalls* calls)
 {
-    const TString path = ResolveAssetPath(name, false);
-    const TString tempPath = ResolveAssetPath(tempName, false);
-    if (!IsDiskPath(path) || !IsDiskPath(tempPath)) {
+    gCalls = calls ? calls : &kSystemCalls;
+}
+
+bool ReplaceFileWhole(const TString& name, const TString& tempName, const void* bytes, uint32_t size,
+                      const std::function<bool()>& beforeRename)
+{
+    const TString resolved = ResolveAssetPath(name, false);
+    const TString resolvedTemp = ResolveAssetPath(tempName, false);
+    if (!IsDiskPath(resolved) || !IsDiskPath(resolvedTemp)) {
         WriteLog("%s is not a file on disk; not written", name.c_str());
         return false;
     }
-    std::remove(tempPath.c_str());
-    TFileHandle* file = OpenAssetFile(tempName, kFileWriteBinary);
-    if (!file) {
-        WriteLog("Could not open %s for writing; %s left as it was", tempPath.c_str(), path.c_str());
+    const std::string path(resolved.c_str());
+    const std::string tempPath = std::string(resolvedTemp.c_str()) + "." + std::to_string(getpid());
+    OsMakeFolders(FolderOf(path));
+    // Left by an older writer that used the name as it stands.
+    unlink(resolvedTemp.c_str());
+
+    const int fd = CreateNewFile(tempPath);
+    if (fd < 0) {
+        WriteLog("Could not open %s for writing (%s); %s left as it was", tempPath.c_str(), std::strerror(errno),
+                 path.c_str());
         return false;
     }
-    const uint32_t written = size ? FileWrite(file, bytes, size) : 0;
-    FileClose(file);
-    // A failed flush at the close shows as a short file.
-    struct stat st;
-    const bool whole = stat(tempPath.c_str(), &st) == 0 && uint64_t(st.st_size) == size;
-    if (written != size || !whole || !SyncPath(tempPath.c_str(), false)) {
-        WriteLog("Could not write %s; %s left as it was", tempPath.c_str(), path.c_str());
-        std::remove(tempPath.c_str());
+    if (!WriteAndClose(fd, bytes, size)) {
+        WriteLog("Could not write %s (%s); %s left as it was", tempPath.c_str(), std::strerror(errno),
+                 path.c_str());
+        unlink(tempPath.c_str());
         return false;
     }
+    if (beforeRename && !beforeRename())
+        return false;
     if (std::rename(tempPath.c_str(), path.c_str()) != 0) {
-        WriteLog("Could not replace %s", path.c_str());
-        std::remove(tempPath.c_str());
+        WriteLog("Could not replace %s (%s)", path.c_str(), std::strerror(errno));
+        unlink(tempPath.c_str());
         return false;
     }
-    SyncPath(FolderOf(path.c_str()).c_str(), true);
+    SyncFolder(FolderOf(path));
     return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/Settings.h"
 
+#include "platform/Log.h"
+
 #include "platform/XmlNode.h"
 #include "platform/XmlParser.h"
 
@@ -29,10 +31,15 @@ void ClearConfig()
 bool LoadSettingsFile(const TString& name)
 {
     TXmlNode root;
-    LoadXmlFile(&root, name);
-    TXmlNode* settings = root.FindChild(TString("settings"));
-    if (!settings)
+    if (!LoadXmlFile(&root, name)) {
+        WriteLog("Settings: %s does not open; the built-in defaults are used", name.c_str());
         return false;
+    }
+    TXmlNode* settings = root.FindChild(TString("settings"));
+    if (!settings) {
+        WriteLog("Settings: %s has no \"settings\" element; the built-in defaults are used", name.c_str());
+        return false;
+    }
     TString key;
     TXmlNode* child = nullptr;
     settings->BeginChildren();

@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -44,6 +47,11 @@ size_t ExpectLine(const std::string& file, size_t offset, const std::string& mes
         << line.substr(0, 80);
     EXPECT_EQ(line.substr(match.length()), message);
     return end + 1;
+}
+
+std::string FallbackName()
+{
+    return "kavrel-" + std::to_string(getuid()) + ".log";
 }
 
 class LogTest : public ::testing::Test {
@@ -194,8 +202,62 @@ TEST_F(LogTest, FallsBackToTmpWhenTheLogCannotBeOpened)
     std::ofstream(mRoot / "blocker") << "x";
     SetLogFolder((mRoot / "blocker" / "sub").c_str());
     WriteLog("to the fallback");
-    std::string file = ReadAll(mRoot / "kavrel.log");
+    std::string file = ReadAll(mRoot / FallbackName());
     EXPECT_EQ(ExpectLine(file, 0, "to the fallback"), file.size());
+}
+
+// The fallback file is this user's own, and a link planted at its name or
+// the log's is never written through.
+TEST_F(LogTest, NoLogIsWrittenThroughALink)
+{
+    std::ofstream(mRoot / "target") << "not a log";
+    fs::create_directories(mRoot / "user");
+    fs::create_symlink(mRoot / "target", mRoot / "user" / "logfile.txt");
+    fs::create_symlink(mRoot / "target", mRoot / FallbackName());
+    fs::create_symlink(mRoot / "target", mRoot / "kavrel.log");
+    SetLogFolder((mRoot / "user").c_str());
+    fs::create_symlink(mRoot / "target", mRoot / "user" / "logfile.txt");
+    WriteLog("nowhere");
+    EXPECT_EQ(ReadAll(mRoot / "target"), "not a log");
+}
+
+// A second copy of the program logging to the same folder neither deletes
+// the first's log at its start nor writes over its lines.
+TEST_F(LogTest, TwoProcessesKeepEachOthersLines)
+{
+    SetLogFolder(mRoot.c_str());
+    WriteLog("first copy, before");
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        SetLogFolder(mRoot.c_str());
+        WriteLog("second copy, at its start");
+        char c = 1;
+        (void)!write(ready[1], &c, 1);
+        (void)!read(done[0], &c, 1);
+        WriteLog("second copy, later");
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    WriteLog("first copy, meanwhile");
+    ASSERT_EQ(write(done[1], &c, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    WriteLog("first copy, alone again");
+
+    const std::string file = ReadAll(mRoot / "logfile.txt");
+    size_t at = ExpectLine(file, 0, "first copy, before");
+    at = ExpectLine(file, at, "second copy, at its start");
+    at = ExpectLine(file, at, "first copy, meanwhile");
+    at = ExpectLine(file, at, "second copy, later");
+    EXPECT_EQ(ExpectLine(file, at, "first copy, alone again"), file.size());
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        close(fd);
 }
 
 TEST_F(LogTest, ConcurrentLinesStayWhole)

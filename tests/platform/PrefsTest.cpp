@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -128,6 +129,8 @@ protected:
     TTempFolder mFolder{"prefstest"};
     TLogCapture mLog{mFolder.File("log")};
     const std::string mFile = mFolder.File("prefs.dat");
+    // The temporary file a save writes: its name is this process's.
+    const std::string mTemp = mFile + ".tmp." + std::to_string(getpid());
 };
 
 }  // namespace
@@ -184,7 +187,7 @@ TEST_F(PrefsTest, FileHoldsSlotsInOrderWithEncipheredEntries)
     EXPECT_EQ(GetU32(file, 10 + 4), 16u);
     // "a"/"": 2 + 2 + 1 = 5 plain bytes, one block.
     EXPECT_EQ(GetU32(file, 10 + 8 + 16 + 10 + 4), 8u);
-    EXPECT_FALSE(Exists(mFile + ".tmp"));
+    EXPECT_FALSE(Exists(mTemp));
 }
 
 TEST_F(PrefsTest, UserCountFollowsTheHighestSlot)
@@ -368,7 +371,7 @@ TEST_F(PrefsTest, InterruptedSaveLeavesTheOldFile)
     }
     TPrefs::SetCommitHook(nullptr);
     EXPECT_EQ(ReadBytes(mFile), before);
-    ASSERT_TRUE(Exists(mFile + ".tmp"));
+    ASSERT_TRUE(Exists(mTemp));
     {
         TPrefs prefs(true);  // a leftover temporary file is not read
         EXPECT_STREQ(prefs.GetString("a", "?", 0).c_str(), "old");
@@ -376,14 +379,14 @@ TEST_F(PrefsTest, InterruptedSaveLeavesTheOldFile)
     }
 
     // The temporary file was complete.
-    WriteBytes(mFile, ReadBytes(mFile + ".tmp"));
+    WriteBytes(mFile, ReadBytes(mTemp));
     {
         TPrefs prefs(true);
         EXPECT_STREQ(prefs.GetString("a", "?", 0).c_str(), "new");
         EXPECT_STREQ(prefs.GetString("b", "?", 1).c_str(), "more");
         prefs.SetString("c", "last", 1, true);
     }
-    EXPECT_FALSE(Exists(mFile + ".tmp"));
+    EXPECT_FALSE(Exists(mTemp));
     TPrefs prefs(true);
     EXPECT_STREQ(prefs.GetString("c", "?", 1).c_str(), "last");
     EXPECT_TRUE(mLog.Lines().empty());
@@ -395,7 +398,7 @@ TEST_F(PrefsTest, FailedSaveIsLoggedAndKeepsTheOldFile)
     prefs.SetString("a", "old", 0, true);
     const Bytes before = ReadBytes(mFile);
 
-    ASSERT_EQ(mkdir((mFile + ".tmp").c_str(), 0755), 0);  // the temporary file cannot open
+    ASSERT_EQ(mkdir(mTemp.c_str(), 0755), 0);  // the temporary file cannot open
     prefs.SetString("a", "new", 0, true);
     EXPECT_FALSE(prefs.Save());
     EXPECT_EQ(ReadBytes(mFile), before);

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +102,77 @@ TEST_F(ReplaceFileTest, RefusedWhereThereIsNoFileToReplace)
     RegisterMemoryFile("mem.dat", kMemory, 6);
     EXPECT_FALSE(Replace("mem.dat", "data"));
     EXPECT_FALSE(Replace("", "data"));
+}
+
+// A full or failing disk at each step of the write: at the write itself,
+// at the sync, or only at the close (where a full disk often shows first);
+// and a write that takes fewer bytes than asked and then none.
+ssize_t FullWrite(int, const void*, size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+ssize_t ShortWrite(int fd, const void* bytes, size_t size)
+{
+    static bool first = true;
+    first = !first;
+    if (first) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::write(fd, bytes, size > 1 ? size - 1 : size);
+}
+int FailedSync(int)
+{
+    errno = EIO;
+    return -1;
+}
+int FullClose(int fd)
+{
+    ::close(fd);
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST_F(ReplaceFileTest, AFailureAtAnyStepKeepsTheOldFile)
+{
+    struct Case {
+        const char* what;
+        TReplaceFileCalls calls;
+    };
+    const Case cases[] = {
+        {"write", {&FullWrite, &::fsync, &::close}},
+        {"short write", {&ShortWrite, &::fsync, &::close}},
+        {"sync", {&::write, &FailedSync, &::close}},
+        {"close", {&::write, &::fsync, &FullClose}},
+    };
+    ASSERT_TRUE(Replace("user:f", "the good file"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetReplaceFileCalls(&c.calls);
+        EXPECT_FALSE(Replace("user:f", "a new file that does not fit"));
+        SetReplaceFileCalls(nullptr);
+        EXPECT_EQ(Read(mUser + "/f"), "the good file");
+        EXPECT_EQ(Names(""), std::vector<std::string>{"f"});
+    }
+}
+
+// Two processes replacing one file never share a temporary file, and one
+// that is there already, or a link, is never written through.
+TEST_F(ReplaceFileTest, TheTemporaryFileIsThisProcesssOwnAndNew)
+{
+    const std::string target = mFolder.File("target");
+    std::ofstream(target) << "keep";
+    const std::string ours = mUser + "/g tmp." + std::to_string(getpid());
+    const std::string other = mUser + "/g tmp." + std::to_string(getpid() + 1);
+    fs::create_symlink(target, ours);
+    std::ofstream(other) << "another process's half";
+    ASSERT_TRUE(Replace("user:g", "whole"));
+    EXPECT_EQ(Read(target), "keep");
+    EXPECT_EQ(Read(mUser + "/g"), "whole");
+    EXPECT_FALSE(fs::is_symlink(mUser + "/g"));
+    EXPECT_EQ(Read(other), "another process's half");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(ours)));
 }
 
 } // namespace

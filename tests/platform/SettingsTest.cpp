@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -81,9 +82,24 @@ TEST_F(Settings, LoadsTheSettingsElement)
 
 TEST_F(Settings, MissingFileOrElementChangesNothing)
 {
+    TTempLogFolder log;
     SetConfig(T("volume"), T("3"));
     EXPECT_FALSE(LoadSettingsFile(TString(FixtureAsset("settings/no-such.xml").c_str())));
     EXPECT_FALSE(LoadSettingsFile(TString(FixtureAsset("settings/no-settings.xml").c_str())));
     EXPECT_EQ(GetConfig(T("volume")), T("3"));
     EXPECT_EQ(gSettingsMap.size(), 1u);
+    // Each is logged with the file's name.
+    EXPECT_EQ(log.Count("no-such.xml does not open"), 1) << log.Text();
+    EXPECT_EQ(log.Count("no-settings.xml has no \"settings\" element"), 1) << log.Text();
+
+    // Garbled: cut inside its first tag, or not XML at all.
+    const std::string cut = log.File("cut.xml");
+    std::ofstream(cut) << "<sett";
+    const std::string noise = log.File("noise.xml");
+    std::ofstream(noise) << "\x01\x02 volume=9";
+    EXPECT_FALSE(LoadSettingsFile(TString(("::" + cut).c_str())));
+    EXPECT_FALSE(LoadSettingsFile(TString(("::" + noise).c_str())));
+    EXPECT_EQ(log.Count("cut.xml has no \"settings\" element"), 1) << log.Text();
+    EXPECT_EQ(log.Count("noise.xml has no \"settings\" element"), 1) << log.Text();
+    EXPECT_EQ(GetConfig(T("volume")), T("3"));
 }

@@ -1,8 +1,10 @@
 #include "DisplayFixture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
 #include "render/DisplaySettings.h"
 
@@ -96,7 +98,7 @@ TEST_F(DisplaySettingsTest, RunningOutOfVideoMemoryIsRememberedOnce)
     EXPECT_NE(ReadSettings().find("LowMemoryVideo=\"1\""), std::string::npos) << ReadSettings();
     EXPECT_TRUE(ReadLowMemoryVideoSetting());
     struct stat st;
-    EXPECT_NE(stat((SettingsPath() + ".tmp").c_str(), &st), 0) << "no temporary file left";
+    EXPECT_NE(stat((SettingsPath() + ".tmp." + std::to_string(getpid())).c_str(), &st), 0) << "no temporary file left";
 
     // The second report changes nothing and writes nothing.
     std::remove(SettingsPath().c_str());
@@ -124,10 +126,10 @@ TEST_F(DisplaySettingsTest, TheFileIsReplacedWholeOrNotAtAll)
 
     // The temporary file cannot be made: the old file stays as it was.
     WriteSettings("<Settings LowMemoryVideo=\"0\"/>");
-    ASSERT_EQ(mkdir((SettingsPath() + ".tmp").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((SettingsPath() + ".tmp." + std::to_string(getpid())).c_str(), 0700), 0);
     EXPECT_FALSE(WriteLowMemoryVideoSetting());
     EXPECT_EQ(ReadSettings(), "<Settings LowMemoryVideo=\"0\"/>");
-    rmdir((SettingsPath() + ".tmp").c_str());
+    rmdir((SettingsPath() + ".tmp." + std::to_string(getpid())).c_str());
 
     // A missing common folder is made.
     std::filesystem::remove_all(folder + "/common");

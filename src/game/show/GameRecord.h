@@ -69,10 +69,18 @@ struct GameRecord {
     void Save() const;
     bool Load();
     static void ClearSaveFile();
-    // Whether the current player has a whole, well-formed saved show (its
-    // question numbers and classmate are checked against the game by Load).
+    // Whether Load would resume the current player's saved show: the same
+    // checks, against the question database and the cast (the roster while
+    // there is no cast). A file there that fails them is logged.
     static bool HasSavedShow();
 };
+
+// A player's saved show follows the player: removed with the player (or a
+// leftover found for a new one), moved when the player is renamed (over
+// whatever the new name's file held; a missing file removes that one).
+// Both log what they do; a folder at the name is left alone.
+void RemoveSaveFile(const TString& userName);
+void MoveSaveFile(const TString& fromName, const TString& toName);
 
 // The saved show's file name for a player's name: lower case, without the
 // characters ?\/:;'"(){}[]*<>| and with blanks as underscores. A name that

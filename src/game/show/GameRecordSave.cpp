@@ -1,11 +1,14 @@
 // The saved show: the record as a flat file of little-endian 32-bit integers
 // and one-byte flags in the player's "saves" folder (docs/saves.md).
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "game/show/GameRecord.h"
 #include "game/show/GameSettings.h"
@@ -315,6 +318,10 @@ bool WriteSaveFile(const TString& name, const std::vector<uint8_t>& bytes)
     return ReplaceFileWhole(name, name + kTempSuffix, bytes.data(), uint32_t(bytes.size()));
 }
 
+// No saved show at all: nothing worth a log line.
+constexpr const char* kNoFile = "there is no such file";
+constexpr const char* kEmptyFile = "the file is empty";
+
 // The whole file, or false with what went wrong.
 bool ReadSaveFile(const TString& name, std::vector<uint8_t>& bytes, const char*& fault)
 {
@@ -327,19 +334,58 @@ bool ReadSaveFile(const TString& name, std::vector<uint8_t>& bytes, const char*&
     }
     TFileHandle file;
     if (!file.Open(name, kFileReadBinary)) {
-        fault = "there is no such file";
+        fault = kNoFile;
         return false;
     }
     bytes.resize(kMaxFileBytes + 1);
     bytes.resize(file.Read(bytes.data(), uint32_t(bytes.size())));
     if (bytes.empty()) {
-        fault = "the file is empty";
+        fault = kEmptyFile;
         return false;
     }
     if (bytes.size() > kMaxFileBytes) {
         fault = "the file is too long";
         return false;
     }
+    return true;
+}
+
+// The file read and checked as a show resumes it, against the question
+// database and the cast (the roster's size while there is no cast yet):
+// null when it resumes, else why not. The menu's offer and the load make
+// this one check.
+const char* CheckSaveFile(const TString& name, SavedShow& show)
+{
+    std::vector<uint8_t> bytes;
+    const char* fault = nullptr;
+    if (!ReadSaveFile(name, bytes, fault))
+        return fault;
+    if ((fault = ParseSavedShow(bytes, show)))
+        return fault;
+    const Quillory::KChildManager* cast = Quillory::KChildManager::Existing();
+    const size_t classmates = cast ? cast->GetClassmateCount() : Quillory::KChildManager::CountRoster();
+    return CheckAgainstGame(show, KQuestion::QuestionDB::Instance()->GetCount(), int32_t(classmates));
+}
+
+// The disk path of a player's save file; empty when it is none.
+std::string SaveDiskPath(const TString& userName)
+{
+    const TString path = ResolveAssetPath(TString(kSaveFolder) + SaveFilePath(userName), false);
+    return !path.IsEmpty() && path[0] == '/' ? std::string(path.c_str()) : std::string();
+}
+
+// A file or link at the path is removed (never a folder); a missing one is
+// fine.
+bool RemovePath(const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(st.st_mode) || unlink(path.c_str()) != 0) {
+        WriteLog("Saved show %s could not be removed", path.c_str());
+        return false;
+    }
+    WriteLog("Saved show %s removed", path.c_str());
     return true;
 }
 
@@ -393,22 +439,12 @@ bool GameRecord::Load()
     const TString name = CurrentSaveName("restored");
     if (name.IsEmpty())
         return false;
-    std::vector<uint8_t> bytes;
-    const char* fault = nullptr;
     SavedShow show;
-    if (ReadSaveFile(name, bytes, fault))
-        fault = ParseSavedShow(bytes, show);
-    const KQuestion::QuestionDB* db = fault ? nullptr : KQuestion::QuestionDB::Instance();
-    Quillory::KChildManager* cast = Quillory::KChildManager::Existing();
-    if (db)
-        fault = CheckAgainstGame(show, db->GetCount(), cast ? int32_t(cast->GetClassmateCount()) : 0);
-    else if (!fault)
-        fault = "there is no question database";
-    if (fault) {
+    if (const char* fault = CheckSaveFile(name, show)) {
         WriteLog("Saved show %s not restored: %s; a new show starts", name.c_str(), fault);
         return false;
     }
-    ApplySavedShow(show, *this, *db, cast);
+    ApplySavedShow(show, *this, *KQuestion::QuestionDB::Instance(), Quillory::KChildManager::Existing());
     return true;
 }
 
@@ -424,9 +460,41 @@ bool GameRecord::HasSavedShow()
     GameSettings* settings = GameSettings::Instance();
     if (!settings)
         return false;
-    std::vector<uint8_t> bytes;
-    const char* fault = nullptr;
+    const TString name = TString(kSaveFolder) + SaveFilePath(settings->GetCurrentUserName());
     SavedShow show;
-    return ReadSaveFile(TString(kSaveFolder) + SaveFilePath(settings->GetCurrentUserName()), bytes, fault) &&
-           !ParseSavedShow(bytes, show);
+    const char* fault = CheckSaveFile(name, show);
+    if (fault && fault != kNoFile && fault != kEmptyFile)
+        WriteLog("Saved show %s not offered: %s", name.c_str(), fault);
+    return !fault;
+}
+
+void RemoveSaveFile(const TString& userName)
+{
+    const std::string path = SaveDiskPath(userName);
+    if (!path.empty())
+        RemovePath(path);
+}
+
+void MoveSaveFile(const TString& fromName, const TString& toName)
+{
+    const std::string from = SaveDiskPath(fromName);
+    const std::string to = SaveDiskPath(toName);
+    if (from.empty() || to.empty() || from == to)
+        return;
+    struct stat st;
+    if (lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        // Nothing to carry: whatever the new name's file holds is not this
+        // player's.
+        RemovePath(to);
+        return;
+    }
+    if (lstat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        WriteLog("Saved show %s is a folder; %s is not moved there", to.c_str(), from.c_str());
+        return;
+    }
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        WriteLog("Saved show %s could not be moved to %s", from.c_str(), to.c_str());
+        return;
+    }
+    WriteLog("Saved show %s moved to %s", from.c_str(), to.c_str());
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "game/show/GameRecord.h"
 #include "game/show/GameSettingsHost.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -90,6 +91,7 @@ GameSettings::GameSettings(GameSettingsHost* host)
 
     SetConfig("encryptionkey", kPrefsKey);
     mStore = std::make_unique<TPrefs>(true);
+    NameNamelessUsers();
 
     const int32_t user = GetCurrentUser();
     if (user < GetNumUsers()) {
@@ -103,6 +105,30 @@ GameSettings::GameSettings(GameSettingsHost* host)
 }
 
 GameSettings::~GameSettings() = default;
+
+void GameSettings::NameNamelessUsers()
+{
+    const int32_t count = GetNumUsers();
+    for (int32_t user = 0; user < count; ++user) {
+        if (!GetUserName(user).IsEmpty())
+            continue;
+        TString name;
+        for (int32_t n = user + 1; name.IsEmpty() || IsNameInUse(name); ++n)
+            name = StrFormat("Player %d", n);
+        WriteLog("GameSettings: profile %d has no name; it is named \"%s\"", user, name.c_str());
+        MoveSavedShow(TString(), name, user);
+        mStore->SetString(kName, name, user, true);
+    }
+}
+
+bool GameSettings::SharesSaveFile(const TString& name, int32_t except) const
+{
+    const TString file = SaveFilePath(name);
+    for (int32_t user = 0; user < GetNumUsers(); ++user)
+        if (user != except && SaveFilePath(GetUserName(user)) == file)
+            return true;
+    return false;
+}
 
 // ---------------------------------------------------------------- display and sound
 
@@ -213,6 +239,10 @@ void GameSettings::CreateNewUser(const TString& name)
         WriteLog("GameSettings: %d profiles is the most the store holds; \"%s\" not made", user, name.c_str());
         return;
     }
+    // A saved show left at the name by a player now gone is not the new
+    // player's.
+    if (!SharesSaveFile(name, user))
+        RemoveSaveFile(name);
     mStore->SetString(kName, name, user, true);
 
     // The new player starts with the current player's sound.
@@ -243,15 +273,42 @@ void GameSettings::SetCurrentUser(int32_t index, bool flag)
 void GameSettings::ChangeCurrentUserName(const TString& name)
 {
     const int32_t user = mStore->GetInt(kCurUser, 0, -1);
-    if (user >= 0 && IsWritable(user, kName.c_str()))
+    if (user >= 0 && IsWritable(user, kName.c_str())) {
+        const TString old = GetUserName(user);
         mStore->SetString(kName, name, user, true);
-    else if (user < 0)
+        MoveSavedShow(old, name, user);
+    } else if (user < 0)
         WriteLog("GameSettings: no current profile to rename");
+}
+
+void GameSettings::MoveSavedShow(const TString& from, const TString& to, int32_t user)
+{
+    if (SaveFilePath(from) == SaveFilePath(to))
+        return;
+    // Another player's file is left to that player on either side.
+    const bool fromShared = SharesSaveFile(from, user);
+    if (SharesSaveFile(to, user)) {
+        if (!fromShared) {
+            WriteLog("GameSettings: \"%s\" shares its saved show with another player; the show of \"%s\" is dropped",
+                     to.c_str(), from.c_str());
+            RemoveSaveFile(from);
+        }
+    } else if (fromShared) {
+        RemoveSaveFile(to);
+    } else {
+        MoveSaveFile(from, to);
+    }
 }
 
 void GameSettings::DeleteUser(int32_t index)
 {
+    const bool exists = index >= 0 && index < GetNumUsers();
+    const TString name = exists ? GetUserName(index) : TString();
     mStore->DeleteUser(index);
+    // The player's saved show goes with the player, unless another player's
+    // name shares its file.
+    if (exists && !SharesSaveFile(name, -1))
+        RemoveSaveFile(name);
     // The user before it becomes current, or the last one left.
     const int32_t next = index > 0 ? index - 1 : GetNumUsers() - 1;
     if (next >= GetNumUsers())

@@ -103,6 +103,12 @@ private:
 
     // False (logged) when `user` names neither the shared slot nor a profile.
     bool IsWritable(int32_t user, const char* key) const;
+    // A profile without a name (a damaged file) gets one (logged).
+    void NameNamelessUsers();
+    // Whether a player other than `except` saves to the same file as `name`.
+    bool SharesSaveFile(const TString& name, int32_t except) const;
+    // Carries user's saved show from one name's file to another's.
+    void MoveSavedShow(const TString& from, const TString& to, int32_t user);
     void ApplySound(int32_t user);
 
     GameSettingsHost* mHost;

@@ -1,8 +1,10 @@
 #include "SettingsTestSupport.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "game/show/GameLoop.h"
+#include "game/show/GameRecord.h"
 
 namespace {
 
@@ -546,6 +548,37 @@ TEST_F(GameSettingsTest, TheLoopsDisplayModeRecordIsStoredInTheSharedSlot)
     mHost.fullScreen = false;
     EXPECT_TRUE(loop.Handle(mode));
     EXPECT_EQ(StoredInt("fullscreen", -99, -1), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A profile whose name was lost (a partly damaged file) gets one that no
+// other player has, with a log line, and keeps the saved show it had.
+TEST_F(GameSettingsTest, AProfileWithoutANameIsNamed)
+{
+    WithStore([](TPrefs& prefs) {
+        prefs.SetString("name", "Player 2", 0, false);
+        prefs.SetInt("Earnings", 500, 1, false);
+        prefs.SetInt("curuser", 1, -1, false);
+    });
+    const std::string saves = mFolder.File("saves");
+    std::filesystem::create_directories(saves);
+    std::ofstream(saves + "/" + SaveFilePath("").c_str()) << "a show";
+
+    GameSettings& settings = Make();
+    EXPECT_STREQ(settings.GetCurrentUserName().c_str(), "Player 3");
+    EXPECT_EQ(settings.GetEarnings(), 500);
+    EXPECT_EQ(mLog.Count("profile 1 has no name; it is named \"Player 3\""), 1) << mLog.Text();
+    EXPECT_EQ(StoredString("name", 1), "Player 3");
+    EXPECT_TRUE(std::filesystem::exists(saves + "/player_3"));
+    EXPECT_FALSE(std::filesystem::exists(saves + "/" + SaveFilePath("").c_str()));
+
+    // Named once: the next start logs nothing about it.
+    GameSettings::Destroy();
+    Make();
+    EXPECT_EQ(mLog.Count("has no name"), 0);
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "game/show/vo/VOTable.h"
 #include "game/show/ShowController.h"
 #include "game/show/ShowScriptLua.h"
+#include "game/show/MTRandom.h"
+#include "game/show/question/QuestionDB.h"
 #include "game/show/screens/MainMenu.h"
 #include "platform/AssetManager.h"
 #include "platform/AssetMap.h"
@@ -64,6 +66,20 @@ std::string BoardSave()
     return data;
 }
 
+// 21 questions (the board's last number is 20) and five classmates: what
+// the saved show above names.
+std::string Questions(int count)
+{
+    std::string text = "<questions>";
+    for (int i = 0; i < count; ++i)
+        text += "<question><type>1</type><grade>" + std::to_string(1 + i % 6) +
+                "</grade><subject>Math</subject><question>Q" + std::to_string(i) +
+                "</question><correct>right</correct><incorrect1>wrong</incorrect1></question>";
+    return text + "</questions>";
+}
+const std::string kRoster = "<children><child name=\"A\"/><child name=\"B\"/><child name=\"C\"/>"
+                            "<child name=\"D\"/><child name=\"E\"/></children>";
+
 class MainMenuTest : public uitest::HostedScriptFixture {
 protected:
     void SetUp() override
@@ -79,9 +95,21 @@ protected:
         mSettings = GameSettings::Create(&mSettingsHost);
         ASSERT_TRUE(RegisterMainMenu(mManager.get()));
         RegisterShowScriptLua(mScript->GetState());
+        InstallQuestions(21);
+        RegisterMemoryFile("childAI.xml", kRoster.data(), uint32_t(kRoster.size()));
+    }
+    void InstallQuestions(int count)
+    {
+        const std::string file = mRoot + "/questions.xml";
+        std::ofstream(file) << Questions(count);
+        auto db = std::make_unique<KQuestion::QuestionDB>(*MTRandom::Instance());
+        db->Load(TString(("::" + file).c_str()));
+        ASSERT_EQ(db->GetCount(), count);
+        KQuestion::QuestionDB::Install(std::move(db));
     }
     void TearDown() override
     {
+        KQuestion::QuestionDB::Destroy();
         ShowController::Instance()->GetRecord().continueSavedShow = false;
         mManager->DoPopModal(TString("menu"));
         Pump();
@@ -156,6 +184,49 @@ TEST_F(MainMenuTest, APlayerIsGreetedWithTheirWinningsAndOfferedOnlyASoundSave)
         Menu()->Refresh(true);
         EXPECT_EQ(Shown("btn_ContinueGame"), c.offered) << c.what;
     }
+}
+
+// The menu offers what the show would resume: the same checks, the question
+// file and the roster included, and a refused file is logged. "No saved
+// show" (no file, an empty one) is not.
+TEST_F(MainMenuTest, ContinueIsOfferedOnlyForAShowThatResumes)
+{
+    mSettings->CreateNewUser(TString("Ann"));
+    ASSERT_TRUE(Run(kMenuScript));
+    WriteSave("ann", BoardSave());
+    Menu()->Refresh(true);
+    EXPECT_TRUE(Shown("btn_ContinueGame"));
+    EXPECT_EQ(mLog.Count("not offered"), 0);
+
+    // The question file lost its last question, which the save names.
+    InstallQuestions(20);
+    mLog.Restart();
+    Menu()->Refresh(true);
+    EXPECT_FALSE(Shown("btn_ContinueGame"));
+    EXPECT_EQ(mLog.Count("Saved show user:saves/ann not offered: the final or current question is not in the "
+                         "question database"),
+              1)
+        << mLog.Text();
+
+    // A roster of two: the current classmate (the third) is gone.
+    InstallQuestions(21);
+    const std::string two = "<children><child name=\"A\"/><child name=\"B\"/></children>";
+    RegisterMemoryFile("childAI.xml", two.data(), uint32_t(two.size()));
+    mLog.Restart();
+    Menu()->Refresh(true);
+    EXPECT_FALSE(Shown("btn_ContinueGame"));
+    EXPECT_EQ(mLog.Count("the current classmate is not in the class"), 1) << mLog.Text();
+
+    // Damage is logged; no save at all is not.
+    mLog.Restart();
+    WriteSave("ann", BoardSave() + "x");
+    Menu()->Refresh(true);
+    EXPECT_EQ(mLog.Count("not offered: bytes follow the last field"), 1) << mLog.Text();
+    WriteSave("ann", "");
+    Menu()->Refresh(true);
+    std::filesystem::remove(mRoot + "/user/saves/ann");
+    Menu()->Refresh(true);
+    EXPECT_EQ(mLog.Count("not offered"), 1) << mLog.Text();
 }
 
 TEST_F(MainMenuTest, ARefreshForgetsTheContinueRequest)

@@ -375,14 +375,17 @@ TEST_F(SavedGameTest, EveryNameSavesInsideTheSavesFolder)
     for (const auto& entry : std::filesystem::directory_iterator(mFolder.Path()))
         top.push_back(entry.path().filename().string());
     std::sort(top.begin(), top.end());
-    EXPECT_EQ(top, (std::vector<std::string>{"log", "prefs.dat", "questions.xml", "saves"}));
+    EXPECT_EQ(top, (std::vector<std::string>{"log", "prefs.dat", "prefs.dat.lock", "questions.xml", "saves"}));
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(mFolder.File("saves"))) {
         EXPECT_TRUE(entry.is_regular_file()) << entry.path();
         ++files;
     }
-    EXPECT_EQ(files, 8u); // one each: "", "." and "??" have fallbacks of their own
-    EXPECT_TRUE(mLog.Lines().empty()) << mLog.Text();
+    // The save followed the player through every rename: "", "." and "??"
+    // have fallbacks of their own, so each rename moved it.
+    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(mLog.Count("moved to"), 7) << mLog.Text();
+    EXPECT_EQ(mLog.Lines().size(), 7u) << mLog.Text();
 }
 
 TEST_F(SavedGameTest, DamagedOrForeignFilesAreRefused)
@@ -609,6 +612,59 @@ TEST_F(SavedGameTest, KilledWriterLeavesAWholeSave)
                          loaded.currentClassmate == mCast->GetChild(4);
         EXPECT_TRUE(isA || isB);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A player's saved show goes with the player: deleted with the player, moved
+// when the player is renamed, and never handed to a new player who takes the
+// name (or a name that saves to the same file).
+TEST_F(SavedGameTest, TheSavedShowFollowsItsPlayer)
+{
+    GameSettings& settings = *GameSettings::Instance();
+    GameRecord record;
+    MakeShow(record);
+    const auto saved = [&](const char* file) { return std::filesystem::exists(mFolder.File("saves/") + file); };
+
+    // Bob saves, is deleted; a new "BOB" is offered no show.
+    settings.CreateNewUser("Bob");
+    record.Save();
+    ASSERT_TRUE(GameRecord::HasSavedShow());
+    settings.DeleteUser(1);
+    EXPECT_FALSE(saved("bob"));
+    settings.CreateNewUser("BOB");
+    EXPECT_FALSE(GameRecord::HasSavedShow());
+
+    // A leftover from a player deleted before is not a new player's either.
+    WriteSave(ShowBytes());
+    settings.DeleteUser(0);  // Big Joe; his show goes too
+    EXPECT_FALSE(saved("big_joe"));
+    WriteSave(ShowBytes());
+    settings.CreateNewUser("Big Joe");
+    EXPECT_FALSE(GameRecord::HasSavedShow());
+
+    // Renamed, the player keeps the show under the new name only.
+    record.Save();
+    settings.ChangeCurrentUserName("Joe Two");
+    EXPECT_FALSE(saved("big_joe"));
+    EXPECT_TRUE(GameRecord::HasSavedShow());
+    EXPECT_EQ(ReadFile(mFolder.File("saves/joe_two")), ShowBytes());
+
+    // Two players whose names share a file: deleting one leaves it to the
+    // other, and renaming one leaves it where it is.
+    settings.CreateNewUser("JOE TWO");  // index 2, current
+    ASSERT_TRUE(GameRecord::HasSavedShow());
+    settings.DeleteUser(2);
+    EXPECT_TRUE(saved("joe_two"));
+    settings.CreateNewUser("JOE TWO");
+    settings.ChangeCurrentUserName("Cy");
+    EXPECT_TRUE(saved("joe_two"));
+    EXPECT_FALSE(GameRecord::HasSavedShow());
+    settings.SetCurrentUser(1, false);
+    EXPECT_STREQ(settings.GetCurrentUserName().c_str(), "Joe Two");
+    EXPECT_TRUE(GameRecord::HasSavedShow());
 }
 
 } // namespace

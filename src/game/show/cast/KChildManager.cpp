@@ -53,9 +53,22 @@ KChildManager::~KChildManager()
 void KChildManager::ReadRoster(const TString& file)
 {
     TXmlNode root;
+    for (TXmlNode* entry : RosterEntries(root, file))
+        mClassmates.push_back(std::make_unique<KChild>(*entry));
+}
+
+size_t KChildManager::CountRoster()
+{
+    TXmlNode root;
+    return RosterEntries(root, TString(kRosterFile)).size();
+}
+
+std::vector<TXmlNode*> KChildManager::RosterEntries(TXmlNode& root, const TString& file)
+{
+    std::vector<TXmlNode*> entries;
     if (!LoadXmlFile(&root, file)) {
         WriteLog("Classmates: cannot read %s; there are no classmates", file.c_str());
-        return;
+        return entries;
     }
     bool found = false;
     TString name;
@@ -64,16 +77,17 @@ void KChildManager::ReadRoster(const TString& file)
     while (root.NextChild(name, child)) {
         if (name == "children") {
             found = true;
-            ReadChildren(*child);
+            AddEntries(*child, entries);
         }
     }
     if (!found)
         WriteLog("Classmates: %s has no \"children\" element; there are no classmates", file.c_str());
-    else if (mClassmates.empty())
+    else if (entries.empty())
         WriteLog("Classmates: %s names no classmate", file.c_str());
+    return entries;
 }
 
-void KChildManager::ReadChildren(TXmlNode& children)
+void KChildManager::AddEntries(TXmlNode& children, std::vector<TXmlNode*>& entries)
 {
     TString name;
     TXmlNode* child = nullptr;
@@ -81,11 +95,11 @@ void KChildManager::ReadChildren(TXmlNode& children)
     while (children.NextChild(name, child)) {
         if (name != "child")
             continue;
-        if (mClassmates.size() >= kMaxClassmates) {
+        if (entries.size() >= kMaxClassmates) {
             WriteLog("Classmates: more than %zu classmates; the rest are left out", kMaxClassmates);
             return;
         }
-        mClassmates.push_back(std::make_unique<KChild>(*child));
+        entries.push_back(child);
     }
 }
 

@@ -29,6 +29,8 @@ public:
     // The manager when one exists, else null (never makes one).
     static KChildManager* Existing();
     static void Destroy();
+    // How many classmates the roster gives, read without making any.
+    static size_t CountRoster();
 
     ~KChildManager() override;
     KChildManager(const KChildManager&) = delete;
@@ -53,7 +55,10 @@ public:
 private:
     KChildManager();
     void ReadRoster(const TString& file);
-    void ReadChildren(TXmlNode& children);
+    // The roster's classmate elements in order, at most kMaxClassmates; what
+    // is wrong with the file is logged. They live as long as `root`.
+    static std::vector<TXmlNode*> RosterEntries(TXmlNode& root, const TString& file);
+    static void AddEntries(TXmlNode& children, std::vector<TXmlNode*>& entries);
 
     std::vector<std::unique_ptr<KChild>> mClassmates;
     std::unique_ptr<CVModel> mHost;
