@@ -150,7 +150,10 @@ local kActions = {
 
 return function()
     PushModal("main menu")
-    ReadFile("scripts/mainmenu.lua")
+    -- The menu leads to everything: a menu script that is missing or fails
+    -- ends this script, and the game says why (dofile passes the error on,
+    -- where ReadFile would log it and go on without a menu).
+    dofile("assets/scripts/mainmenu.lua")
     DoFitToChildren()
     UpdateMenu()
     if GetNumUsers() == 0 then
