@@ -110,6 +110,13 @@ local function PlayShow(resume)
         WaitForMessage()
     until GetWindowDepth() < depth
     studioLoaded = true
+    -- A show that cannot be played ends as it starts; the menu says why.
+    local refused = TakeShowRefusal()
+    if refused ~= "" then
+        gNoticeTitle, gNotice = "SHOW_CANNOT_START", refused
+        DoModal("scripts/notice.lua")
+        gNoticeTitle, gNotice = nil, nil
+    end
 end
 
 local function ChoosePlayer()

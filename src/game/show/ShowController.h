@@ -83,6 +83,12 @@ public:
     int32_t GetLastBoardRemark() const { return mLastBoardRemark; }
     void SetLastBoardRemark(int32_t id) { mLastBoardRemark = id; }
 
+    // A show that could not be played: the string-table key of the
+    // player's message, kept until the menu takes it (Lua
+    // "TakeShowRefusal", empty when there is none).
+    void Refuse(const char* messageKey) { mRefusal = messageKey; }
+    TString TakeRefusal();
+
     // The script functions.
     void AdvanceNextFrame();
     void ExitNextFrame();
@@ -123,5 +129,6 @@ private:
     bool mRunning = false;
     bool mStudioTour = false;
     int32_t mLastBoardRemark = 0;
+    TString mRefusal;
     TLiveness mLiveness;
 };
