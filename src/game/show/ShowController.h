@@ -20,7 +20,8 @@ class QuestionTimer;
 // the studio screens and the music playing. It runs the show one state at
 // a time (ShowStep, called by the advance event) and gives scripts four
 // functions to move the show on: "AdvanceNextFrame", "ExitNextFrame",
-// "DropOut" and "SkipVO". Made on first use, destroyed at shut-down.
+// "DropOut" and "SkipVO" (and the menu "TakeShowRefusal"). Made on first
+// use, destroyed at shut-down.
 // Main thread only.
 class ShowController : public KEvent::ShowLink {
 public:
