@@ -110,6 +110,13 @@ local function PlayShow(resume)
         WaitForMessage()
     until GetWindowDepth() < depth
     studioLoaded = true
+    -- A show that cannot be played ends as it starts; the menu says why.
+    local refused = TakeShowRefusal()
+    if refused ~= "" then
+        gNoticeTitle, gNotice = "SHOW_CANNOT_START", refused
+        DoModal("scripts/notice.lua")
+        gNoticeTitle, gNotice = nil, nil
+    end
 end
 
 local function ChoosePlayer()
@@ -150,7 +157,10 @@ local kActions = {
 
 return function()
     PushModal("main menu")
-    ReadFile("scripts/mainmenu.lua")
+    -- The menu leads to everything: a menu script that is missing or fails
+    -- ends this script, and the game says why (dofile passes the error on,
+    -- where ReadFile would log it and go on without a menu).
+    dofile("assets/scripts/mainmenu.lua")
     DoFitToChildren()
     UpdateMenu()
     if GetNumUsers() == 0 then

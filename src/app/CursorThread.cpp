@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/PlatformApp.h"
+#include "os/system/Thread.h"
 #include "render/Platform.h"
 #include "ui/WindowManager.h"
 
@@ -14,18 +15,22 @@ namespace {
 std::mutex gWakeMutex;
 std::condition_variable gWake;
 
+// One poll of the pointer; false when there is no cursor to show.
+bool PollCursor(TPlatformApp* app)
+{
+    TPlatform* platform = GetPlatform();
+    TWindowManager* manager = app->GetWindowManager();
+    if (platform && manager && !manager->IsMoviePlaying())
+        return platform->MoveMouse(-1, -1).x != -1;
+    return true;
+}
+
 } // namespace
 
 void CursorThread(TPlatformApp* app)
 {
     while (!app->mCursorStop.load()) {
-        int wait = kCursorPollIntervalMs;
-        TPlatform* platform = GetPlatform();
-        TWindowManager* manager = app->GetWindowManager();
-        if (platform && manager && !manager->IsMoviePlaying()) {
-            if (platform->MoveMouse(-1, -1).x == -1)
-                wait = kCursorIdleIntervalMs;
-        }
+        const int wait = PollCursor(app) ? kCursorPollIntervalMs : kCursorIdleIntervalMs;
         std::unique_lock<std::mutex> lock(gWakeMutex);
         gWake.wait_for(lock, std::chrono::milliseconds(wait), [app] { return app->mCursorStop.load(); });
     }
@@ -36,7 +41,13 @@ void TPlatformApp::StartCursorThread()
     if (mCursorThread.joinable())
         return;
     mCursorStop.store(false);
-    mCursorThread = std::thread(CursorThread, this);
+    mCursorThreadRefused = !OsStartThread(mCursorThread, "The cursor thread", [this] { CursorThread(this); });
+}
+
+void TPlatformApp::PollCursorWithoutThread()
+{
+    if (mCursorThreadRefused)
+        PollCursor(this);
 }
 
 void TPlatformApp::StopCursorThread()

@@ -339,6 +339,7 @@ void PollPlatformEvent(TPlatformEvent& event)
         if (TTaskList* tasks = app->GetTaskList())
             tasks->RunAll(kPassIdle);
         // The cursor moved since it was last shown (the cursor thread asks).
+        app->PollCursorWithoutThread();
         platform->ServeCursor();
         OsWaitMessage(1);
         event.type = kEventIdle;

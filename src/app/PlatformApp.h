@@ -126,10 +126,13 @@ public:
 
     // Cursor thread (CursorThread.cpp), started at the end of start-up and
     // stopped before anything it reads goes; Stop sets mCursorStop and
-    // joins. Both are no-ops when already done.
+    // joins. Both are no-ops when already done. A thread the system refuses
+    // is logged, and PollCursorWithoutThread (the idle pass's) polls the
+    // pointer in its place.
     void StartCursorThread();
     void StopCursorThread();
     bool IsCursorThreadRunning() const { return mCursorThread.joinable(); }
+    void PollCursorWithoutThread();
 
     // Opens an address with the desktop's handler, or, when hosted, with the
     // "-host=" program. The address is passed as one argument, never through
@@ -174,6 +177,7 @@ private:
 
     // Cursor thread: runs until mCursorStop is set, then is joined.
     std::thread mCursorThread;
+    bool mCursorThreadRefused = false;
     std::atomic<bool> mCursorStop{false};
     friend void CursorThread(TPlatformApp* app);
 

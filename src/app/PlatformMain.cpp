@@ -10,6 +10,7 @@
 #include "app/PlatformApp.h"
 #include "os/system/Memory.h"
 #include "os/system/Process.h"
+#include "os/system/Thread.h"
 #include "platform/AssetNames.h"
 #include "platform/CommandLine.h"
 #include "platform/Log.h"
@@ -66,6 +67,7 @@ void SwitchWorkingFolder(const TString& commandLine)
 int PlatformMain(const char* commandLine, int32_t showCommand, TGameMain gameMain, bool allowMultiple)
 {
     OsKeepFreedMemory();
+    OsSetLogSink([](const char* line) { WriteLog("%s", line); });
     // The test hook may replace the command line.
     std::string original = commandLine ? commandLine : "";
     std::vector<char> buffer(original.begin(), original.end());

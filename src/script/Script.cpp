@@ -247,13 +247,16 @@ void TScript::StartCoroutine()
 int TScript::ResumeThread(int nargs, const char* errorFormat)
 {
     lua_State* thread = mThread;
+    mLastError = TString();
     int status = lua_resume(thread, nargs);
     if (status == LUA_YIELD) {
         lua_settop(thread, 0);
         return 0;
     }
-    if (status != 0)
-        WriteLog(errorFormat, ErrorText(thread, -1));
+    if (status != 0) {
+        mLastError = ErrorText(thread, -1);
+        WriteLog(errorFormat, mLastError.c_str());
+    }
     DropThread();
     return status;
 }
@@ -329,15 +332,22 @@ int TScript::DoLuaString(const char* code, int length)
 bool TScript::RunFile(const TString& name)
 {
     lua_State* L = mState;
-    if (!L || name.IsEmpty() || !AssetExists(name))
+    mLastError = TString();
+    if (!L || name.IsEmpty())
         return false;
     TLuaStackGuard guard(L);
     TString error;
-    std::shared_ptr<TScriptCode> code = TScriptCode::Load(name, GetScriptSearchPath(), &error);
+    std::shared_ptr<TScriptCode> code;
+    // A file that is not there is a script error like any other.
+    if (AssetExists(name))
+        code = TScriptCode::Load(name, GetScriptSearchPath(), &error);
+    else
+        error = "cannot open " + name;
     int status = code ? luaL_loadbuffer(L, code->GetBytes().data(), code->GetSize(), name.c_str()) : LUA_ERRFILE;
     if (status != 0) {
         if (!code)
             LuaPushString(L, error);  // else the load error is on the stack
+        mLastError = ErrorText(L, -1);
         lua_getglobal(L, "_ALERT");
         lua_insert(L, -2);
         if (lua_pcall(L, 1, 0, 0) != 0)
@@ -346,6 +356,8 @@ bool TScript::RunFile(const TString& name)
     }
     status = RunFunction(0, 1);
     if (status != 0) {
+        if (mLastError.IsEmpty())
+            mLastError = ErrorText(L, -1);
         WriteLog("Failed to run script %s: %d", name.c_str(), status);
         return false;
     }

@@ -61,9 +61,13 @@ public:
     int DoLuaString(const char* code, int length = -1);
 
     // Runs a script file compiled through TScriptCode (cached by name).
-    // False when the name is empty or no such asset exists, or when it does
+    // False when the name is empty, or when the file does not exist (an
+    // error "cannot open NAME" for "_ALERT", as a compile error is), does
     // not compile or fails.
     bool RunFile(const TString& name);
+    // What the last RunFile, or the coroutine's last start or resume,
+    // failed with; empty when it did not fail.
+    const TString& GetLastError() const { return mLastError; }
 
 protected:
     // The deferred closure is on top of the main stack. Take it (and
@@ -85,4 +89,5 @@ private:
     lua_State* mState = nullptr;
     std::unique_ptr<TScriptStateOwner> mOwner;
     lua_State* mThread = nullptr;
+    TString mLastError;
 };

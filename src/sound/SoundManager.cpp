@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "os/audio/AudioDevice.h"
+#include "os/system/Thread.h"
 #include "platform/Timer.h"
 #include "sound/SoundData.h"
 #include "sound/SoundStream.h"
@@ -74,8 +75,10 @@ bool TSoundManager::Init(std::unique_ptr<AudioDevice> device, bool runThread)
 
 void TSoundManager::StartThread()
 {
-    if (!mThread.joinable())
-        mThread = std::thread(&TSoundManager::ThreadProc, this);
+    if (mThread.joinable())
+        return;
+    // Refused (and logged): the main thread polls the streams instead.
+    mMainThreadPolls = !OsStartThread(mThread, "The sound thread", [this] { ThreadProc(); });
 }
 
 void TSoundManager::ReportResult(AudioResult result)
@@ -173,6 +176,8 @@ void TSoundManager::QueueCompletion(std::function<void()> completion)
 void TSoundManager::DispatchCallbacks()
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
+    if (mMainThreadPolls)
+        Update(false);
     // Destroyed here, on the main thread: their voices complete now.
     std::list<std::shared_ptr<TSoundStream>> finished;
     finished.swap(mFinishedStreams);

@@ -42,7 +42,8 @@ public:
     // Opens the device the environment names (QUILLORY_AUDIO) and starts
     // the sound thread (once). True when the device opened; without one the
     // thread runs all the same. A second call after success returns true
-    // and starts nothing.
+    // and starts nothing. A sound thread the system refuses is logged, and
+    // DispatchCallbacks polls the streams in its place.
     bool Init();
     bool Init(const AudioDeviceOptions& options, bool runThread = true);
     // With a device made elsewhere (null: no device). Without runThread
@@ -73,7 +74,8 @@ public:
     // Queues a completion to be run on the main thread by the next
     // DispatchCallbacks; safe from any thread.
     void QueueCompletion(std::function<void()> completion);
-    // Main thread, under the lock: destroys the retired streams (which runs
+    // Main thread, under the lock: polls the streams when there is no
+    // sound thread (Update(false)), destroys the retired streams (which runs
     // their voices' callbacks), tells the notify of every active stream,
     // then runs every completion queued before the call, in queue order.
     // Completions may queue more; those wait for the next call.
@@ -128,4 +130,5 @@ private:
     std::condition_variable mWake;
     bool mQuit = false; // under mWakeMutex
     std::thread mThread;
+    bool mMainThreadPolls = false; // the sound thread was refused
 };

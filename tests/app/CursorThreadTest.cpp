@@ -10,6 +10,7 @@
 #include "platform/AssetNames.h"
 #include "render/CursorImage.h"
 #include "render/Platform.h"
+#include "support/RefusedThreads.h"
 #include "ui/WindowManager.h"
 
 namespace {
@@ -60,6 +61,30 @@ protected:
         return std::chrono::steady_clock::now() - start < within && !app->IsCursorThreadRunning();
     }
 };
+
+TEST_F(CursorThreadTest, ARefusedThreadIsLoggedAndTheIdlePollTakesItsPlace)
+{
+    RegisterSystemCursor();
+    ASSERT_TRUE(platform->SetCursorImageFile(kSystemCursorName, 2, 2));
+    platform->MoveMouse(30, 40);
+    platform->TakeCursorPresentDue();
+    // Until a thread is refused the poll is the thread's: nothing here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    app->PollCursorWithoutThread();
+    EXPECT_FALSE(platform->TakeCursorPresentDue());
+    {
+        RefusedThreads refused;
+        app->StartCursorThread();
+        EXPECT_TRUE(RefusedThreads::Logged("The cursor thread cannot start"));
+    }
+    EXPECT_FALSE(app->IsCursorThreadRunning());
+    // The cursor has not been shown where the pointer is: the poll asks.
+    EXPECT_TRUE(Eventually([&] {
+        app->PollCursorWithoutThread();
+        return platform->TakeCursorPresentDue();
+    }));
+    app->StopCursorThread();
+}
 
 TEST_F(CursorThreadTest, StopWithoutStartAndTwiceIsHarmless)
 {

@@ -14,6 +14,7 @@
 #include "app/Application.h"
 #include "app/PlatformApp.h"
 #include "app/PlatformMain.h"
+#include "os/system/Thread.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/TaskList.h"
@@ -205,6 +206,61 @@ TEST(PlatformMain, ForeignParentWindowEndsStartUpWithMinusOne)
         EXPECT_EQ(TApplication::Instance(), nullptr) << line;
         EXPECT_EQ(GetWindowManager(), nullptr) << line;
     }
+}
+
+} // namespace
+
+namespace {
+
+// What the game's main function finds when the system refuses every thread.
+struct Refused {
+    bool soundThread = true;
+    bool cursorThread = true;
+    bool soundDevice = true;
+    bool completionRan = false;
+};
+Refused gRefused;
+
+void RefusedThreadsGameMain(TApplication* application, const char*)
+{
+    TSoundManager* sound = application->GetSoundManager();
+    gRefused.soundThread = sound && sound->IsThreadRunning();
+    gRefused.soundDevice = sound && sound->GetDevice();
+    gRefused.cursorThread = application->GetPlatformApp()->IsCursorThreadRunning();
+    application->CreateDisplay(800, 600, false);
+    if (sound)
+        sound->QueueCompletion([] { gRefused.completionRan = true; });
+    TPlatformEvent event;
+    for (int i = 0; i < 10000 && !gRefused.completionRan; ++i)
+        application->GetEvent(event);
+}
+
+// Each refusal is logged and its feature goes without the thread: the
+// paced sound device gives way to none, the main thread polls the streams,
+// the cursor moves with the frames.
+TEST(PlatformMain, WithEveryThreadRefusedTheGameRunsAndTheLogSaysWhy)
+{
+    TempFolder data, runtime, work;
+    setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    setenv("QUILLORY_AUDIO", "null", 1);
+    WriteFile(work.Path() + "/assets/strings.xml", StringsFile("windowtitle", "Quiz Night"));
+    const std::string line = "-wd=" + work.Path() + " --multiple";
+    OsRefuseThreadStarts(true);
+    const int code = PlatformMain(line.c_str(), 1, &RefusedThreadsGameMain, false);
+    OsRefuseThreadStarts(false);
+    unsetenv("QUILLORY_AUDIO");
+
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(gRefused.soundThread);
+    EXPECT_FALSE(gRefused.soundDevice);
+    EXPECT_FALSE(gRefused.cursorThread);
+    EXPECT_TRUE(gRefused.completionRan);
+    std::ifstream log(data.Path() + "/Dunmere/Quillory/logfile.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    for (const char* refused : {"The audio pacing thread cannot start", "The sound thread cannot start",
+                                "The cursor thread cannot start"})
+        EXPECT_NE(text.find(refused), std::string::npos) << refused << "\n" << text;
 }
 
 } // namespace

@@ -12,6 +12,17 @@
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// A copy of the built assets in folder/assets.
+void CopyBuiltAssets(const std::string& folder)
+{
+    std::error_code failed;
+    fs::create_directories(folder, failed);
+    fs::copy(fs::path(QUILLORY_BINARY).parent_path() / "assets", fs::path(folder) / "assets",
+             fs::copy_options::recursive, failed);
+    EXPECT_FALSE(failed) << failed.message();
+}
 
 constexpr auto kStartTimeout = 20s;
 // How soon a closed window's process must end. ThreadSanitizer makes the
@@ -83,6 +94,31 @@ protected:
         ASSERT_TRUE(status.has_value()) << "still running 5 s after the close";
         EXPECT_EQ(*status, 0);
         EXPECT_LT(took.count(), kCloseMs) << "closing took " << took.count() << " ms";
+    }
+
+    // The stderr file of a child started by StartQuietly.
+    std::string ErrorsPath() const { return mData.Path() + "/stderr.txt"; }
+    std::string ReadErrors() const
+    {
+        std::ifstream in(ErrorsPath());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // Like Start, with the child's standard error kept in ErrorsPath().
+    pid_t StartQuietly(std::vector<std::string> arguments)
+    {
+        ChildOptions options;
+        options.arguments = std::move(arguments);
+        options.environment = {"XDG_DATA_HOME=" + mData.Path(), "XDG_RUNTIME_DIR=" + mRuntime.Path(),
+                               "QUILLORY_AUDIO=null"};
+        for (std::string& entry : ChildSanitizerEnvironment())
+            options.environment.push_back(std::move(entry));
+        options.stderrPath = ErrorsPath();
+        pid_t pid = StartChild(options);
+        if (pid > 0)
+            mChildren.push_back(pid);
+        return pid;
     }
 
     XClient mX;
@@ -208,7 +244,7 @@ TEST_F(ProcessTest, WorkingFolderWithABlankIsQuotedThrough)
     // A working folder whose name holds a blank, with its own settings.
     TempFolder work;
     std::string folder = work.Path() + "/my folder";
-    ASSERT_TRUE(std::filesystem::create_directories(folder + "/assets"));
+    CopyBuiltAssets(folder);
     {
         std::ofstream settings(folder + "/assets/settings.xml");
         settings << "<settings><firstpeek>0</firstpeek><flavour>plain</flavour></settings>\n";
@@ -222,6 +258,74 @@ TEST_F(ProcessTest, WorkingFolderWithABlankIsQuotedThrough)
 
     std::string log = ReadLog();
     EXPECT_NE(log.find("Switching current directory to: " + folder), std::string::npos) << log;
+}
+
+// Without its main script, or with one that ends at once, the game has no
+// screen to show: it says why on standard error and in the log and ends
+// with -1 instead of leaving a black window.
+TEST_F(ProcessTest, AGameWhoseScriptsCannotRunSaysWhyAndEndsWithMinusOne)
+{
+    const struct {
+        const char* name;
+        const char* file;    // under assets/; null: no assets at all
+        const char* text;    // null: the file is removed
+        const char* why;
+    } cases[] = {
+        {"no main script", "scripts/mainloop.lua", nullptr, "cannot open scripts/mainloop.lua"},
+        {"an empty main script", "scripts/mainloop.lua", "", "it gives no function to run"},
+        {"a main script that fails", "scripts/mainloop.lua", "return function() error('out of chalk') end",
+         "out of chalk"},
+        {"a broken main menu", "scripts/mainmenu.lua", "MainMenu{ name = = 1 }()",
+         "scripts/mainmenu.lua:1: unexpected symbol"},
+        {"no main menu", "scripts/mainmenu.lua", nullptr, "cannot open assets/scripts/mainmenu.lua"},
+        {"a working folder without assets", nullptr, nullptr, "cannot open scripts/mainloop.lua"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        if (c.file) {
+            CopyBuiltAssets(game.Path());
+            const std::string path = game.Path() + "/assets/" + c.file;
+            if (c.text)
+                std::ofstream(path, std::ios::trunc) << c.text;
+            else
+                fs::remove(path);
+        }
+        fs::remove(mData.Path() + "/Dunmere/Quillory/logfile.txt");
+        pid_t pid = StartQuietly({"-wd=" + game.Path(), "--multiple"});
+        ASSERT_GT(pid, 0);
+        std::optional<int> status = WaitChild(pid, kStartTimeout);
+        ASSERT_TRUE(status.has_value()) << "still running: " << ReadLog();
+        EXPECT_EQ(*status, 255);
+        const std::string errors = ReadErrors(), log = ReadLog();
+        for (const std::string& said : {errors, log}) {
+            EXPECT_NE(said.find("Quillory: cannot start: the main script"), std::string::npos) << said;
+            EXPECT_NE(said.find(c.why), std::string::npos) << said;
+            EXPECT_NE(said.find("the assets are read from " + game.Path() + "/assets"), std::string::npos) << said;
+        }
+    }
+}
+
+// A main script that ends after the start leaves no screen that answers
+// the player: the game says so and ends.
+TEST_F(ProcessTest, AGameWhoseMainScriptEndsSaysWhyAndEndsWithMinusOne)
+{
+    TempFolder game;
+    CopyBuiltAssets(game.Path());
+    std::ofstream(game.Path() + "/assets/scripts/mainloop.lua", std::ios::trunc)
+        << "return function() Pause(300) error('the chalk broke') end";
+    pid_t pid = StartQuietly({"-wd=" + game.Path(), "--multiple"});
+    ASSERT_GT(pid, 0);
+    std::optional<int> status = WaitChild(pid, kStartTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running: " << ReadLog();
+    EXPECT_EQ(*status, 255);
+    const std::string errors = ReadErrors(), log = ReadLog();
+    for (const std::string& said : {errors, log})
+        EXPECT_NE(said.find("Quillory: cannot go on: the main script scripts/mainloop.lua has ended: "
+                            "scripts/mainloop.lua:1: the chalk broke"),
+                  std::string::npos)
+            << said;
+    EXPECT_NE(log.find("First idle event"), std::string::npos) << "it ended before it started: " << log;
 }
 
 } // namespace

@@ -244,6 +244,7 @@ TEST_F(ScriptTest, ErrorInsideTheCoroutineDoesNotStopLaterOnes)
     EXPECT_TRUE(script.IsWaiting());
     EXPECT_TRUE(script.Run());
     EXPECT_TRUE(mLog.Has("lua_resume ERROR: scripts/fails.lua:1: inside"));
+    EXPECT_EQ(script.GetLastError(), "scripts/fails.lua:1: inside");
     EXPECT_FALSE(script.IsWaiting());
     EXPECT_EQ(script.GetThread(), nullptr);
     EXPECT_EQ(script.GetWakeTime(), TAnimTask::kNever);
@@ -251,10 +252,12 @@ TEST_F(ScriptTest, ErrorInsideTheCoroutineDoesNotStopLaterOnes)
     // A body failing at its first resume logs the starter's line.
     EXPECT_TRUE(script.RunFile("scripts/fails-at-once.lua"));
     EXPECT_TRUE(mLog.Has("lua_resume error: scripts/fails-at-once.lua:1: at once"));
+    EXPECT_EQ(script.GetLastError(), "scripts/fails-at-once.lua:1: at once");
     EXPECT_EQ(script.GetThread(), nullptr);
 
     // A later body starts and is resumed as usual.
     ASSERT_TRUE(script.RunFile("scripts/next.lua"));
+    EXPECT_EQ(script.GetLastError(), "");
     EXPECT_EQ(Eval(script, "return started"), "true");
     EXPECT_TRUE(script.IsWaiting());
     EXPECT_TRUE(script.Run());
@@ -335,17 +338,23 @@ TEST_F(ScriptTest, ScriptFileErrorsNameFileAndLine)
         mLog.Restart();
         script.RunFile(c.name);
         EXPECT_TRUE(mLog.Has(c.logged)) << mLog.Text();
+        EXPECT_NE(std::string(c.logged).find(script.GetLastError().c_str()), std::string::npos)
+            << script.GetLastError().c_str();
+        EXPECT_FALSE(script.GetLastError().IsEmpty());
         EXPECT_EQ(lua_gettop(script.GetState()), 0);
     }
     EXPECT_FALSE(script.RunFile("scripts/syntax.lua"));
     EXPECT_FALSE(script.RunFile("scripts/runtime.lua"));
     EXPECT_TRUE(mLog.Has("Failed to run script scripts/runtime.lua: 2"));
 
-    // Names that are no asset fail quietly.
+    // An empty name fails quietly; a file that is not there is a script
+    // error like the others.
     mLog.Restart();
     EXPECT_FALSE(script.RunFile(""));
-    EXPECT_FALSE(script.RunFile("scripts/absent.lua"));
     EXPECT_EQ(mLog.Text(), "");
+    EXPECT_FALSE(script.RunFile("scripts/absent.lua"));
+    EXPECT_TRUE(mLog.Has("Lua error: cannot open scripts/absent.lua")) << mLog.Text();
+    EXPECT_EQ(script.GetLastError(), "cannot open scripts/absent.lua");
 
     // The state goes on.
     AddFile("scripts/good.lua", "good = true");

@@ -7,6 +7,7 @@
 
 #include "os/audio/AudioDevice.h"
 #include "sound/SoundManager.h"
+#include "support/RefusedThreads.h"
 
 namespace {
 
@@ -90,6 +91,24 @@ TEST(SoundManager, ThreadPollsAtMostEvery500Ms)
     while (manager.GetPollCount() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(manager.GetPollCount(), 1u);
+}
+
+TEST(SoundManager, WithoutASoundThreadTheDispatchPollsTheStreams)
+{
+    gNow = 1000;
+    TSoundManager manager;
+    manager.SetPollClock(&TestClock);
+    {
+        RefusedThreads refused;
+        EXPECT_TRUE(manager.Init(kNullDevice));
+        EXPECT_TRUE(RefusedThreads::Logged("The sound thread cannot start"));
+    }
+    EXPECT_FALSE(manager.IsThreadRunning());
+    gNow = 1501;
+    manager.DispatchCallbacks();
+    EXPECT_EQ(manager.GetPollCount(), 1u);
+    manager.DispatchCallbacks();
+    EXPECT_EQ(manager.GetPollCount(), 1u) << "still at most every 500 ms";
 }
 
 TEST(SoundManager, UpdatePollIntervalTable)

@@ -1,6 +1,11 @@
 #include "game/show/GameMain.h"
 
+#include <unistd.h>
+
+#include <string>
+
 #include "app/Application.h"
+#include "app/PlatformApp.h"
 #include "game/show/GameLoop.h"
 #include "game/show/GameSettings.h"
 #include "game/show/GameSingletons.h"
@@ -30,7 +35,6 @@
 #include "ui/Slider.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowScript.h"
-#include "ui/WindowScriptHooks.h"
 
 void RegisterGameWindowTypes(TWindowManager* windows)
 {
@@ -61,6 +65,47 @@ void LoadVoiceOver(TStringTable* strings)
     KVO::VOPlayer::Instance();
 }
 
+constexpr const char* kMainScript = "scripts/mainloop.lua";
+
+// The game cannot go on: it says why (standard error and the log) and
+// ends with -1.
+void Stop(TApplication* application, const TString& reason)
+{
+    if (TPlatformApp* app = application->GetPlatformApp())
+        app->RequestExit(-1, reason.c_str());
+}
+
+// Where the assets are looked for, for a player who started the game in
+// the wrong folder.
+std::string AssetFolder()
+{
+    char folder[4096];
+    return getcwd(folder, sizeof folder) ? std::string(folder) + "/assets" : std::string("assets");
+}
+
+// Every screen is the main script's: the game starts only when it runs
+// and waits for the player.
+bool StartMainScript(TApplication* application, TWindowScript* script)
+{
+    if (script && script->RunFile(TString(kMainScript)) && script->IsWaiting())
+        return true;
+    TString why = script ? script->GetLastError() : TString("there is no window script");
+    if (why.IsEmpty())
+        why = "it gives no function to run";
+    Stop(application, StrFormat("cannot start: the main script %s does not run (%s; the assets are read from %s)",
+                                kMainScript, why.c_str(), AssetFolder().c_str()));
+    return false;
+}
+
+// The main script ended (an error in it, or its function returned): no
+// screen answers the player any more.
+void MainScriptEnded(TApplication* application, const TWindowScript& script)
+{
+    const TString& why = script.GetLastError();
+    Stop(application, StrFormat("cannot go on: the main script %s has ended%s%s", kMainScript,
+                                why.IsEmpty() ? "" : ": ", why.c_str()));
+}
+
 } // namespace
 
 void GameMain(TApplication* application, const char* commandLine)
@@ -88,16 +133,15 @@ void GameMain(TApplication* application, const char* commandLine)
     KShow::RegisterShowStates();
     // From here on the screens are driven by the main script.
     TWindowManager* windows = application->GetWindowManager();
-    if (windows) {
+    TWindowScript* script = GetWindowScript();
+    if (windows)
         RegisterGameWindowTypes(windows);
-        if (TWindowScript* script = GetWindowScript()) {
-            RegisterShowAnimationLua(script->GetState());
-            RegisterStageLua(script->GetState());
-            RegisterShowScriptLua(script->GetState());
-        }
-        if (TWindowScriptHooks* script = windows->GetScript())
-            script->RunFile(TString("scripts/mainloop.lua"));
+    if (script) {
+        RegisterShowAnimationLua(script->GetState());
+        RegisterStageLua(script->GetState());
+        RegisterShowScriptLua(script->GetState());
     }
+    bool scriptRuns = StartMainScript(application, script);
 
     // Every drawn frame runs an event pass, then the 2D animations' update.
     std::unique_ptr<KEvent::EventTrigger> trigger;
@@ -108,8 +152,13 @@ void GameMain(TApplication* application, const char* commandLine)
     loop.Start();
     TPlatformEvent event;
     application->GetEvent(event);
-    while (loop.Handle(event))
+    while (loop.Handle(event)) {
+        if (scriptRuns && !script->IsWaiting()) {
+            scriptRuns = false;
+            MainScriptEnded(application, *script);
+        }
         application->GetEvent(event);
+    }
 
     trigger.reset();
     KEvent::SetConfettiFactory(nullptr);

@@ -1,8 +1,10 @@
 #include "game/show/GameRecord.h"
 
 #include "game/show/MoneyLadder.h"
+#include "game/show/cast/KChildManager.h"
 #include "game/show/question/QuestionDB.h"
 #include "game/stage/anim/MoneyAnim.h"
+#include "platform/Log.h"
 
 void GameRecord::Reset()
 {
@@ -32,6 +34,33 @@ int32_t GameRecord::CountPlayed() const
         if (question && question->used)
             ++played;
     return played;
+}
+
+bool GameRecord::HasWholeBoard() const
+{
+    if (board.size() < size_t(kBoardSize) || !finalQuestion)
+        return false;
+    for (const KQuestion::QBase* question : board)
+        if (!question)
+            return false;
+    return true;
+}
+
+const char* GameRecord::WhyUnplayable() const
+{
+    // The show's cast, read now unless the loading screen read it.
+    if (Quillory::KChildManager::Instance()->GetClassmateCount() == 0) {
+        WriteLog("Show: cannot be played: there is no classmate to choose (is %s missing or damaged?)",
+                 Quillory::KChildManager::kRosterFile);
+        return "SHOW_NO_CLASSMATES";
+    }
+    if (!HasWholeBoard()) {
+        WriteLog("Show: cannot be played: the board has %zu of %d questions%s (is the question file missing or "
+                 "damaged?)",
+                 board.size(), int(kBoardSize), finalQuestion ? "" : " and no final question");
+        return "SHOW_NO_QUESTIONS";
+    }
+    return nullptr;
 }
 
 void GameRecord::DealQuestions()

@@ -20,6 +20,9 @@ class KChild;
 // stores them. The questions belong to the question database and the
 // classmate to the cast; the record only points at them.
 struct GameRecord {
+    // Questions on a whole board: the final offer follows the tenth.
+    static constexpr int32_t kBoardSize = 10;
+
     std::vector<KQuestion::QBase*> board; // ten questions, in board order
     KQuestion::QBase* finalQuestion = nullptr;
     int32_t saveCount = 1;
@@ -52,6 +55,13 @@ struct GameRecord {
     // A new board from the question database (grades 1 to 5, or 4, 4, 4,
     // 5, 5 with honours, two questions each) and the final question.
     void DealQuestions();
+    // A board of at least kBoardSize questions and a final question.
+    bool HasWholeBoard() const;
+    // Why this show cannot be played, or null when it can: it needs a
+    // classmate to choose (the cast's roster) and a whole board. The
+    // reason is logged; the answer is the string-table key of the player's
+    // message.
+    const char* WhyUnplayable() const;
     // What the show has won so far (the money ladder).
     int32_t GetEarnings() const;
     // The money display for the right answers so far, over the stage, shown

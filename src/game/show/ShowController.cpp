@@ -95,6 +95,14 @@ void ShowController::RegisterLua(lua_State* L)
     LuaBind<&C::DealQuestions>(L, "DealQuestions", this);
     LuaBind<&C::GetBoardQuestion>(L, "GetBoardQuestion", this);
     LuaBind<&C::GetBoardLabel>(L, "GetBoardLabel", this);
+    LuaBind<&C::TakeRefusal>(L, "TakeShowRefusal", this);
+}
+
+TString ShowController::TakeRefusal()
+{
+    TString refusal = mRefusal;
+    mRefusal = TString();
+    return refusal;
 }
 
 TString ShowController::GetBoardQuestion(int32_t position) const

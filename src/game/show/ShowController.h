@@ -20,7 +20,8 @@ class QuestionTimer;
 // the studio screens and the music playing. It runs the show one state at
 // a time (ShowStep, called by the advance event) and gives scripts four
 // functions to move the show on: "AdvanceNextFrame", "ExitNextFrame",
-// "DropOut" and "SkipVO". Made on first use, destroyed at shut-down.
+// "DropOut" and "SkipVO" (and the menu "TakeShowRefusal"). Made on first
+// use, destroyed at shut-down.
 // Main thread only.
 class ShowController : public KEvent::ShowLink {
 public:
@@ -83,6 +84,12 @@ public:
     int32_t GetLastBoardRemark() const { return mLastBoardRemark; }
     void SetLastBoardRemark(int32_t id) { mLastBoardRemark = id; }
 
+    // A show that could not be played: the string-table key of the
+    // player's message, kept until the menu takes it (Lua
+    // "TakeShowRefusal", empty when there is none).
+    void Refuse(const char* messageKey) { mRefusal = messageKey; }
+    TString TakeRefusal();
+
     // The script functions.
     void AdvanceNextFrame();
     void ExitNextFrame();
@@ -123,5 +130,6 @@ private:
     bool mRunning = false;
     bool mStudioTour = false;
     int32_t mLastBoardRemark = 0;
+    TString mRefusal;
     TLiveness mLiveness;
 };

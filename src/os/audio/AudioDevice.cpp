@@ -55,7 +55,11 @@ AudioResult AudioCreateDevice(const AudioDeviceOptions& options, std::unique_ptr
     }
     if (!*device)
         return AudioResult::NoDevice;
-    if (options.realTime && options.backend != AudioBackend::Sdl)
-        *device = std::make_unique<AudioPacedDevice>(std::move(*device));
+    if (options.realTime && options.backend != AudioBackend::Sdl) {
+        // Without its pacing the device would never move: no device then.
+        *device = AudioPacedDevice::Open(std::move(*device));
+        if (!*device)
+            return AudioResult::NoDevice;
+    }
     return AudioResult::Ok;
 }

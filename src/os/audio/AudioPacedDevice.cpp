@@ -2,16 +2,23 @@
 
 #include <chrono>
 
+#include "os/system/Thread.h"
+
 namespace {
 
 constexpr auto kTick = std::chrono::milliseconds(20);
 
 } // namespace
 
-AudioPacedDevice::AudioPacedDevice(std::unique_ptr<AudioDevice> device) : mDevice(std::move(device))
+std::unique_ptr<AudioDevice> AudioPacedDevice::Open(std::unique_ptr<AudioDevice> device)
 {
-    mThread = std::thread(&AudioPacedDevice::Run, this);
+    std::unique_ptr<AudioPacedDevice> paced(new AudioPacedDevice(std::move(device)));
+    if (!OsStartThread(paced->mThread, "The audio pacing thread", [device = paced.get()] { device->Run(); }))
+        return nullptr;
+    return paced;
 }
+
+AudioPacedDevice::AudioPacedDevice(std::unique_ptr<AudioDevice> device) : mDevice(std::move(device)) {}
 
 AudioPacedDevice::~AudioPacedDevice()
 {
@@ -20,7 +27,8 @@ AudioPacedDevice::~AudioPacedDevice()
         mQuit = true;
     }
     mWake.notify_all();
-    mThread.join();
+    if (mThread.joinable())
+        mThread.join();
 }
 
 AudioResult AudioPacedDevice::SetCooperativeLevel(void* window, uint32_t level)

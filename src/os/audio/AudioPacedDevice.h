@@ -12,7 +12,9 @@
 // stops before the device is deleted.
 class AudioPacedDevice final : public AudioDevice {
 public:
-    explicit AudioPacedDevice(std::unique_ptr<AudioDevice> device);
+    // The device paced by a thread of its own; null (logged) when that
+    // thread cannot start, and the device is closed.
+    static std::unique_ptr<AudioDevice> Open(std::unique_ptr<AudioDevice> device);
     ~AudioPacedDevice() override;
 
     AudioResult SetCooperativeLevel(void* window, uint32_t level) override;
@@ -24,6 +26,7 @@ public:
     AudioBackend GetBackend() const override { return mDevice->GetBackend(); }
 
 private:
+    explicit AudioPacedDevice(std::unique_ptr<AudioDevice> device);
     void Run();
 
     std::unique_ptr<AudioDevice> mDevice;

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "os/system/Thread.h"
+
 extern char** environ;
 
 namespace {
@@ -70,7 +72,11 @@ int32_t OsStartProgram(const char* program, const char* argument)
     pid_t pid = Spawn(program, argument);
     if (pid <= 0)
         return -1;
-    std::thread([pid] { WaitFor(pid); }).detach();
+    // Without a thread to reap it (refused, and logged), the child stays
+    // unreaped until we exit.
+    std::thread reaper;
+    if (OsStartThread(reaper, "The thread that waits for a started program", [pid] { WaitFor(pid); }))
+        reaper.detach();
     return int32_t(pid);
 }
 

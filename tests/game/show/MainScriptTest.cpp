@@ -53,7 +53,7 @@ const char* const kUiTextures[] = {
 
 const char* const kDialogScripts[] = {
     "scripts/mainmenu.lua", "scripts/chooseplayer.lua", "scripts/entername.lua", "scripts/deleteplayer.lua",
-    "scripts/options.lua", "scripts/credits.lua", "scripts/loading.lua", "widgets.lua",
+    "scripts/options.lua", "scripts/credits.lua", "scripts/loading.lua", "scripts/notice.lua", "widgets.lua",
 };
 
 // The characters a text window draws for its text: markup tags left out,
@@ -414,6 +414,35 @@ TEST_F(MainScriptTest, OptionsAndCreditsOpenOverTheMenuAndCloseBackToIt)
     Click("btn_back");
     EXPECT_EQ(TopName(), "main menu");
     EXPECT_EQ(Label("txt_welcome"), "Welcome back, Ann!");
+    EXPECT_TRUE(mScript->IsWaiting());
+    EXPECT_FALSE(ScriptFailed()) << mLog.Text();
+}
+
+// A show that could not be played ends as it starts; back at the menu a
+// notice says why, and OK closes it.
+TEST_F(MainScriptTest, AShowThatCannotBePlayedIsExplainedAtTheMenu)
+{
+    mSettings->CreateNewUser(TString("Ann"));
+    StartGame();
+    Click("btn_NewGame");
+    ASSERT_EQ(TopName(), "loading_window") << mLog.Text();
+    // As the show's start does when the class has no classmate.
+    ShowController::Instance()->Refuse("SHOW_NO_CLASSMATES");
+    ASSERT_TRUE(mManager->DoPopModal(TString("loading_window")));
+    Settle();
+    ASSERT_EQ(TopName(), "scripts/notice.lua") << mLog.Text();
+    EXPECT_EQ(Label("txt_title"), "The show cannot start");
+    EXPECT_NE(Label("txt_notice").find("no classmate to choose"), std::string::npos) << Label("txt_notice");
+    Click("btn_ok");
+    ASSERT_EQ(TopName(), "main menu");
+    EXPECT_EQ(Layers(), 1u);
+
+    // The next show that ends as usual says nothing.
+    Click("btn_NewGame");
+    ASSERT_EQ(TopName(), "loading_window");
+    ASSERT_TRUE(mManager->DoPopModal(TString("loading_window")));
+    Settle();
+    EXPECT_EQ(TopName(), "main menu");
     EXPECT_TRUE(mScript->IsWaiting());
     EXPECT_FALSE(ScriptFailed()) << mLog.Text();
 }

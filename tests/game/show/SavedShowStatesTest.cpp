@@ -76,9 +76,9 @@ TEST_F(SavedShowStatesTest, TheBoardSavesAndAContinuedShowResumesThere)
     EXPECT_EQ(Eval("HasSavedShow()"), "true");
     struct stat st;
     ASSERT_EQ(stat(SavePath().c_str(), &st), 0);
-    // Ten questions, no classmates in the cast: 4 x 5 + 8 + 4 x 2 + 10 x 5 +
-    // 4 x 3 + 4 bytes.
-    EXPECT_EQ(st.st_size, 102);
+    // Ten questions, one classmate in the cast: 4 x 5 + 8 + 4 x 2 + 10 x 5 +
+    // 4 x 3 + 1 + 4 bytes.
+    EXPECT_EQ(st.st_size, 103);
     KQuestion::QBase* played = Record().currentQuestion;
     ASSERT_NE(played, nullptr);
 
@@ -121,7 +121,7 @@ TEST_F(SavedShowStatesTest, ABadSaveStartsANewShowAndLeavesTheProfileAlone)
 {
     PlayToTheBoard();
     const std::string good = ReadFile(SavePath());
-    ASSERT_EQ(good.size(), 102u);
+    ASSERT_EQ(good.size(), 103u);
     auto with = [&](size_t at, const std::string& bytes) {
         std::string out = good;
         out.replace(at, bytes.size(), bytes);
@@ -135,7 +135,7 @@ TEST_F(SavedShowStatesTest, ABadSaveStartsANewShowAndLeavesTheProfileAlone)
         {"resumed at the win", with(12, won)},
         {"ten right answers", with(28, std::string("\x0A\0\0\0", 4))},
         {"cut short", good.substr(0, 60)},
-        {"foreign", std::string(102, '\x7F')},
+        {"foreign", std::string(103, '\x7F')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,6 +152,63 @@ TEST_F(SavedShowStatesTest, ABadSaveStartsANewShowAndLeavesTheProfileAlone)
         EXPECT_EQ(Prefs(), prefs);
         EXPECT_EQ(ReadFile(SavePath()), "") << "a show not restored empties the save";
     }
+}
+
+// A show that cannot be played (no classmate to choose, too few questions
+// for a board) ends as it starts: the menu learns why, and nothing of it
+// is saved; the saved show stays as it was.
+TEST_F(SavedShowStatesTest, AShowThatCannotBePlayedEndsAsItStartsAndSavesNothing)
+{
+    PlayToTheBoard();
+    const std::string save = ReadFile(SavePath());
+    static const char kNoClassmates[] = "<children></children>";
+    static const char kGarbled[] = "<children><chi";
+    const struct {
+        const char* what;
+        const char* roster; // null: none
+        uint32_t size;
+        bool questions;
+        bool continued;
+        const char* why;
+    } cases[] = {
+        {"no roster", nullptr, 0, true, false, "SHOW_NO_CLASSMATES"},
+        {"a roster without classmates", kNoClassmates, sizeof kNoClassmates - 1, true, true, "SHOW_NO_CLASSMATES"},
+        {"a garbled roster", kGarbled, sizeof kGarbled - 1, true, false, "SHOW_NO_CLASSMATES"},
+        {"no questions", kRoster, sizeof kRoster - 1, false, false, "SHOW_NO_QUESTIONS"},
+        {"no questions for the saved show", kRoster, sizeof kRoster - 1, false, true, "SHOW_NO_QUESTIONS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Quillory::KChildManager::Destroy();
+        RegisterMemoryFile("childAI.xml", c.roster, c.size);
+        if (!c.questions)
+            KQuestion::QuestionDB::Install(std::make_unique<KQuestion::QuestionDB>(*MTRandom::Instance()));
+        mLog.Restart();
+        StartShow(c.continued);
+        EXPECT_EQ(States(), (std::vector<int>{0, ShowController::kEndState})) << Dump();
+        EXPECT_EQ(Eval("TakeShowRefusal()"), c.why);
+        EXPECT_EQ(Eval("TakeShowRefusal()"), "") << "the menu takes it once";
+        EXPECT_EQ(mLog.Count("Show: cannot be played"), 1) << mLog.Text();
+        EXPECT_EQ(ReadFile(SavePath()), save);
+    }
+}
+
+// A saved show whose board is not whole would end at a board with no tile
+// left to play: a new show starts in its place.
+TEST_F(SavedShowStatesTest, ASavedShowWithoutAWholeBoardStartsANewShow)
+{
+    Record().Reset();
+    Record().DealQuestions();
+    Record().board.resize(4);
+    Record().previousState = KShow::kQuestionBoard;
+    Record().Save();
+    ASSERT_EQ(Eval("HasSavedShow()"), "true");
+    StartShow(true);
+    EXPECT_EQ(States(), (std::vector<int>{0})) << Dump();
+    EXPECT_EQ(Record().state, KShow::kIntroduction);
+    EXPECT_EQ(Record().board.size(), size_t(GameRecord::kBoardSize));
+    EXPECT_EQ(mLog.Count("board is not whole"), 1) << mLog.Text();
+    EXPECT_EQ(ReadFile(SavePath()), "");
 }
 
 } // namespace

@@ -39,6 +39,7 @@
 #include "game/stage/anim/MoneyAnim.h"
 #include "game/stage/anim/MultiAnim.h"
 #include "game/stage/camera/CameraAnimator.h"
+#include "platform/AssetNames.h"
 #include "platform/XmlNode.h"
 #include "platform/XmlParser.h"
 #include "render/Renderer.h"
@@ -204,6 +205,9 @@ inline std::string QuestionFile()
 
 class ShowStatesFixture : public uitest::WindowScriptFixture {
 protected:
+    // The cast's roster: one classmate.
+    static constexpr char kRoster[] = "<children><child name=\"Cy\"><subject name=\"Math\"/></child></children>";
+
     void SetUp() override
     {
         WindowScriptFixture::SetUp();
@@ -221,6 +225,9 @@ protected:
         db->Load(TString(("::" + file).c_str()));
         ASSERT_EQ(db->GetCount(), 21);
         KQuestion::QuestionDB::Install(std::move(db));
+        // A show needs a classmate to choose from.
+        Quillory::KChildManager::Destroy();
+        RegisterMemoryFile("childAI.xml", kRoster, uint32_t(sizeof kRoster - 1));
 
         mModalsBelow = mManager->GetModalCount();
         PushStudio();
@@ -269,6 +276,8 @@ protected:
         for (int state = 0; state < ShowController::kStateCount; ++state)
             ShowController::SetState(state, nullptr);
         KQuestion::QuestionDB::Destroy();
+        Quillory::KChildManager::Destroy();
+        RegisterMemoryFile("childAI.xml", nullptr, 0);
         GameSettings::Destroy();
         WindowScriptFixture::TearDown();
         gStudio = nullptr;

@@ -311,7 +311,8 @@ TEST_F(ShowStatesTest, MissingPartsAreLoggedAndTheShowGoesOn)
     Record().state = 2;
     mShow->SetRunning(true);
     mShow->AdvanceNextFrame();
-    RunFor(4000);
+    // The fixture's lines have no sound files: their pages' time stands in.
+    RunFor(10000);
     const std::vector<int> states = States();
     ASSERT_GE(states.size(), 3u) << Dump();
     EXPECT_EQ(std::vector<int>(states.begin(), states.begin() + 3), (std::vector<int>{2, 3, 4})) << Dump();

@@ -412,4 +412,38 @@ TEST_F(VOPlayerTest, OddFontSizesAreLoggedAndReplaced)
     EXPECT_EQ(LogCount("Subtitle: font size 100000 cut to 1024"), 1);
 }
 
+// A line whose sound cannot play (no file, an empty one, one without a
+// moment of sound) is logged, and its subtitle pages' time stands in for
+// it, with subtitles or without; a line without pages then takes no time.
+TEST_F(VOPlayerTest, ALineWhoseSoundCannotPlayLastsItsPagesTime)
+{
+    AddFile("vo/empty.ogg", "");
+    AddSine("vo/silent.ogg", 0.0);
+    for (const char* file : {"gone.ogg", "empty.ogg", "silent.ogg"}) {
+        for (bool subtitles : {false, true}) {
+            SCOPED_TRACE(std::string(file) + (subtitles ? " with subtitles" : ""));
+            Subtitles(subtitles);
+            mLog->Restart();
+            auto row = Row(std::string("<AudioFile>") + file +
+                           "</AudioFile><Page1>one</Page1><t1>900</t1><Page2>two</Page2><t2>1500</t2>"
+                           "<Actor>Announcer</Actor>");
+            StartClock();
+            auto line = row->MakePlayEvent();
+            RunLine(*line, 6000);
+            EXPECT_TRUE(line->IsFinished());
+            EXPECT_GE(mElapsed, 1500u);
+            EXPECT_LE(mElapsed, 1700u);
+            EXPECT_TRUE(mLog->Has(std::string("Sound vo/") + file + " cannot play; 1500 ms stand in for it"))
+                << mLog->Text();
+        }
+    }
+    Subtitles(false);
+    auto pageless = Row("<AudioFile>gone.ogg</AudioFile><Actor>Announcer</Actor>");
+    StartClock();
+    auto line = pageless->MakePlayEvent();
+    RunLine(*line, 6000);
+    EXPECT_TRUE(line->IsFinished());
+    EXPECT_LE(mElapsed, 100u);
+}
+
 } // namespace

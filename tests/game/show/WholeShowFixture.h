@@ -374,6 +374,7 @@ protected:
             "Saved show: no player settings; not ",
             "Show: no settings; the show's earnings of ",
             "OGG file not found: ",
+            " ms stand in for it",
             "Animated texture anim/",
             "Trans3D_Anim: the transition anim/anim_trans_full.xml cannot be loaded",
             "Model mesh/varnum/varnum.x: cannot open the file",

@@ -10,6 +10,7 @@
 
 #include "AudioTestSupport.h"
 #include "os/audio/AudioDevice.h"
+#include "support/RefusedThreads.h"
 
 namespace {
 
@@ -95,6 +96,20 @@ TEST(AudioDevice, CreateReportsNoDevice)
     EXPECT_NE(log.Lines()[1].find("/nonexistent-folder/out.wav"), std::string::npos) << log.Lines()[1];
     EXPECT_NE(log.Lines()[2].find("/dev/full"), std::string::npos) << log.Lines()[2];
     EXPECT_EQ(AudioCreateDevice({AudioBackend::Null, {}}, nullptr), AudioResult::InvalidParam);
+}
+
+TEST(AudioDevice, ARealTimeDeviceWithoutItsPacingThreadIsNoDevice)
+{
+    const std::string path = TempPath("quillory-audio-unpaced.wav");
+    for (AudioDeviceOptions options : {AudioDeviceOptions{AudioBackend::Null, {}}, AudioDeviceOptions{AudioBackend::Wav, path}}) {
+        options.realTime = true;
+        RefusedThreads refused;
+        std::unique_ptr<AudioDevice> device;
+        EXPECT_EQ(AudioCreateDevice(options, &device), AudioResult::NoDevice);
+        EXPECT_EQ(device, nullptr);
+        EXPECT_TRUE(RefusedThreads::Logged("The audio pacing thread cannot start"));
+    }
+    remove(path.c_str());
 }
 
 TEST(AudioDevice, WavFileHoldsTheMix)

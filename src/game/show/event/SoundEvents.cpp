@@ -1,7 +1,9 @@
 #include "game/show/event/SoundEvents.h"
 
 #include "game/show/event/ShowLinks.h"
+#include "platform/Log.h"
 #include "sound/Sound.h"
+#include "sound/SoundData.h"
 #include "sound/SoundInstance.h"
 
 namespace KEvent {
@@ -23,16 +25,32 @@ ePlaySound::~ePlaySound() = default;
 void ePlaySound::Start()
 {
     mSound = TSound::Create(StrFormat("%s?group=%d", mSoundName.c_str(), mGroup), true, -1);
-    if (mSound)
+    // A sound without a moment of sound would never be heard to end.
+    if (mSound && mSound->GetData()->GetLength() > 0)
         mVoice = mSound->Play(0);
     if (!mVoice) {
-        // Nothing plays (the sound layer has logged why): done at once.
+        // Nothing plays (the sound layer has logged why a file did not
+        // open): done at once, or after the stand-in time.
+        mSound.reset();
         Event::Start();
-        Finish();
+        if (mStandInMs == 0) {
+            Finish();
+            return;
+        }
+        WriteLog("Sound %s cannot play; %u ms stand in for it", mSoundName.c_str(), unsigned(mStandInMs));
+        mStandingIn = true;
+        mStandIn.Reset();
+        mStandIn.Start();
         return;
     }
     mVoice->SetCallback(mHelper.get(), nullptr);
     Event::Start();
+}
+
+void ePlaySound::Update()
+{
+    if (mStandingIn && !IsFinished() && mStandIn.GetTime() > mStandInMs)
+        Finish();
 }
 
 void ePlaySound::Finish()

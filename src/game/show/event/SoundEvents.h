@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/show/event/Event.h"
+#include "platform/Clock.h"
 #include "sound/SoundCallBack.h"
 
 class TSound;
@@ -24,14 +25,18 @@ private:
     ePlaySound* mEvent; // not owned
 };
 
-// Plays "name?group=N" once and finishes when the voice ends; finishes at
-// once when there is nothing to play (missing or unreadable file, no sound
-// manager). A skip stops the voice.
+// Plays "name?group=N" once and finishes when the voice ends. When there
+// is nothing to play (a missing or unreadable file, one without a moment of
+// sound, no sound manager) it finishes at once, or, with a stand-in time,
+// logs that and finishes after that time. A skip stops the voice.
 class ePlaySound : public Event {
 public:
     ePlaySound(const TString& name, int32_t group);
     ~ePlaySound() override;
+    // How long the event lasts when its sound cannot play (0: no time).
+    void SetStandIn(uint32_t milliseconds) { mStandInMs = milliseconds; }
     void Start() override;
+    void Update() override;
     void Finish() override;
     void Skip() override;
 
@@ -43,6 +48,9 @@ private:
     TString mSoundName;
     int32_t mGroup;
     std::unique_ptr<_playSndHelper> mHelper;
+    uint32_t mStandInMs = 0;
+    bool mStandingIn = false;
+    TClock mStandIn;
 };
 std::shared_ptr<ePlaySound> MakePlaySound(const TString& name, int32_t group);
 

@@ -55,19 +55,31 @@ void ShowStart(ShowController& show)
         cast->ResetPoses();
     // The main menu's Continue asks for the player's saved show; a show that
     // is not restored starts anew and empties it.
-    const bool restored = record.continueSavedShow && record.Load();
+    bool restored = record.continueSavedShow && record.Load();
     // The request holds for this show only.
     record.continueSavedShow = false;
+    if (restored && !record.HasWholeBoard()) {
+        WriteLog("Show: the saved show's board is not whole; a new show starts");
+        restored = false;
+    }
     if (!restored) {
-        GameRecord::ClearSaveFile();
         record.Reset();
         GameSettings* settings = GameSettings::Instance();
         record.honours = settings && settings->GetHonorsEngaged();
         record.DealQuestions();
         record.state = kIntroduction;
-    } else {
-        HideSkipVOButton();
     }
+    // A show that cannot be played ends before it begins: nothing of it is
+    // saved, the saved show stays, and the menu tells the player why.
+    if (const char* why = record.WhyUnplayable()) {
+        show.Refuse(why);
+        show.ExitNextFrame();
+        return;
+    }
+    if (restored)
+        HideSkipVOButton();
+    else
+        GameRecord::ClearSaveFile();
     record.mainMenuButtonShown = false;
     KScene::CameraAnimator::Get()->ResetToDefault();
     Quillory::IdleAnimController::Instance()->Start();

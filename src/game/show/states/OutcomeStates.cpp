@@ -22,7 +22,6 @@ constexpr float kWrongHue = 0.0f;
 constexpr int32_t kLightUpMs = 90;
 constexpr int32_t kFadeMs = 5000;
 constexpr uint32_t kReadingMs = 5000;
-constexpr int32_t kBoardSize = 10;
 constexpr int32_t kHalfway = 5;
 
 bool HasExplanation(const GameRecord& record)
@@ -97,7 +96,7 @@ void NextQuestion(ShowController& show)
 {
     GameRecord& record = show.GetRecord();
     const int32_t played = record.CountPlayed();
-    if (played >= kBoardSize) {
+    if (played >= GameRecord::kBoardSize) {
         record.state = kFinalOffer;
     } else {
         const bool helpsLeft = record.HasHelpsLeft();

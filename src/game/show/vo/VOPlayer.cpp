@@ -20,6 +20,22 @@ bool IsRunning(const std::shared_ptr<KEvent::Event>& event)
 {
     return event && !event->IsFinished();
 }
+
+// The row's sound; when it cannot play, its subtitle pages' time stands in
+// for it (logged), so the show keeps its pace.
+std::shared_ptr<KEvent::Event> MakeLineSound(const KVOElem& row)
+{
+    std::shared_ptr<KEvent::ePlaySound> sound = KEvent::MakePlaySound(row.AudioFile, VOPlayer::kVoiceGroup);
+    int32_t pagesEnd = 0;
+    for (int32_t i = 0; i < row.PageCount(); ++i) {
+        TString text;
+        int32_t endTime = 0;
+        row.GetPage(i, text, endTime);
+        pagesEnd = std::max(pagesEnd, endTime);
+    }
+    sound->SetStandIn(uint32_t(pagesEnd));
+    return sound;
+}
 } // namespace
 
 VOPlayer* VOPlayer::Instance()
@@ -89,7 +105,7 @@ void VOPlayer::AfterCurrent(const std::shared_ptr<KEvent::Event>& first) const
 
 std::shared_ptr<KEvent::Event> VOPlayer::MakePlainLine(const KVOElem& row)
 {
-    std::shared_ptr<KEvent::Event> sound = KEvent::MakePlaySound(row.AudioFile, kVoiceGroup);
+    std::shared_ptr<KEvent::Event> sound = MakeLineSound(row);
     AfterCurrent(sound);
     std::shared_ptr<KEvent::Event> start = KEvent::MakeDummy();
     start->Then(sound);
@@ -102,7 +118,7 @@ std::shared_ptr<KEvent::Event> VOPlayer::MakePlainLine(const KVOElem& row)
 
 std::shared_ptr<KEvent::Event> VOPlayer::MakeSubtitledLine(const KVOElem& row)
 {
-    std::shared_ptr<KEvent::Event> sound = KEvent::MakePlaySound(row.AudioFile, kVoiceGroup);
+    std::shared_ptr<KEvent::Event> sound = MakeLineSound(row);
     std::shared_ptr<KEvent::Event> start = KEvent::MakeDummy();
     std::shared_ptr<KEvent::Event> end = KEvent::MakeDummy();
 
