@@ -1,7 +1,7 @@
 #include "game/show/ShowController.h"
 
 #include "game/show/QuestionTimer.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 #include "game/show/event/ShowEvents.h"
 #include "game/show/event/SoundEvents.h"
 #include "game/show/question/Question.h"
@@ -68,12 +68,15 @@ ShowController::ShowController()
     KEvent::EventManager::Instance();
     KEvent::SetShowLink(this);
     KEvent::SetPodiumLights(&gPodiumLights);
+    KScene::SetStageShow(this);
 }
 
 ShowController::~ShowController()
 {
     if (KEvent::GetShowLink() == this)
         KEvent::SetShowLink(nullptr);
+    if (KScene::GetStageShow() == this)
+        KScene::SetStageShow(nullptr);
     if (KEvent::GetPodiumLights() == &gPodiumLights)
         KEvent::SetPodiumLights(nullptr);
     SetScreenWindow(nullptr);

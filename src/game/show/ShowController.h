@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "game/show/GameRecord.h"
-#include "game/show/event/ShowLinks.h"
+#include "game/base/event/ShowLinks.h"
+#include "game/stage/StageLinks.h"
 #include "render/TextureRef.h"
 #include "ui/Liveness.h"
 
@@ -22,7 +23,7 @@ class QuestionTimer;
 // functions to move the show on: "AdvanceNextFrame", "ExitNextFrame",
 // "DropOut" and "SkipVO". Made on first use, destroyed at shut-down.
 // Main thread only.
-class ShowController : public KEvent::ShowLink {
+class ShowController : public KEvent::ShowLink, public KScene::StageShow {
 public:
     // States of a show run from 0 to 20; the question is state 4;
     // ExitNextFrame goes to the last, DropOut to the drop-out state.
@@ -42,7 +43,7 @@ public:
     ShowController(const ShowController&) = delete;
     ShowController& operator=(const ShowController&) = delete;
 
-    bool IsRunning() const { return mRunning; }
+    bool IsRunning() const override { return mRunning; }
     // A show that starts running forgets the last show's board remark.
     void SetRunning(bool running)
     {
@@ -51,27 +52,29 @@ public:
             mLastBoardRemark = 0;
     }
     GameRecord& GetRecord() { return mRecord; }
+    bool IsMainMenuButtonShown() const override { return mRecord.mainMenuButtonShown; }
+    bool HasHonours() const override { return mRecord.honours; }
 
     // The step of a state; null clears it. A state without a step does
     // nothing but count as run.
     static void SetState(int32_t state, State step);
 
     // The stage window (not owned): it registers itself while it lives.
-    void SetStage(KDemo* stage) { mStage = stage; }
+    void SetStage(KDemo* stage) override { mStage = stage; }
     // During a studio tour a stage that opens shows the set without
     // starting a show (Lua "StudioTour").
     void SetStudioTour(bool on) { mStudioTour = on; }
-    bool IsStudioTour() const { return mStudioTour; }
-    KDemo* GetStage() const { return mStage; }
+    bool IsStudioTour() const override { return mStudioTour; }
+    KDemo* GetStage() const override { return mStage; }
 
     // The window shown on the studio screens (owned); replacing or
     // clearing it deletes the one before.
     void SetScreenWindow(TWindow* window);
-    TWindow* GetScreenWindow() const { return mScreenWindow; }
+    TWindow* GetScreenWindow() const override { return mScreenWindow; }
     // Both studio screens show the texture (none: untextured).
-    void SetMainScreensTexture(const TTextureRef& texture);
+    void SetMainScreensTexture(const TTextureRef& texture) override;
     // Both studio screens show the clean blackboard; the screen window goes.
-    void ClearMainScreens();
+    void ClearMainScreens() override;
     void SetCurrentMusic(std::shared_ptr<KEvent::Event> music) { mCurrentMusic = std::move(music); }
 
     // The running question's timer (empty before the first question). A
@@ -84,7 +87,7 @@ public:
     void SetLastBoardRemark(int32_t id) { mLastBoardRemark = id; }
 
     // The script functions.
-    void AdvanceNextFrame();
+    void AdvanceNextFrame() override;
     void ExitNextFrame();
     void DropOut();
     void SkipVO();

@@ -1,9 +1,9 @@
 #include "game/show/ShowSequences.h"
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
 #include "game/show/cast/KChildManager.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/SoundEvents.h"
 #include "game/stage/StageWindow.h"
 #include "game/stage/anim/AnimWindow.h"

@@ -4,9 +4,9 @@
 
 #include "game/show/GameLoop.h"
 #include "game/show/GameSingletons.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 #include "game/show/vo/VOPlayer.h"
 #include "game/show/vo/VOTable.h"
 #include "platform/AssetNames.h"

@@ -13,7 +13,7 @@
 
 #include "SettingsTestSupport.h"
 #include "game/show/GameRecord.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 #include "game/show/vo/VOTable.h"
 #include "game/show/ShowController.h"
 #include "game/show/ShowScriptLua.h"

@@ -4,7 +4,7 @@
 
 #include "EventTestSupport.h"
 #include "SettingsTestSupport.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
 #include "game/show/event/SoundEvents.h"
 #include "game/show/question/QuestionDB.h"

@@ -20,7 +20,7 @@
 
 #include "GoneProbe.h"
 #include "ScreenTestSupport.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
 #include "game/show/answer/QWMult.h"
 #include "game/show/answer/QWOpenAnswer.h"
@@ -29,7 +29,7 @@
 #include "game/show/answer/QWindow.h"
 #include "game/show/cast/IdleAnimController.h"
 #include "game/show/cast/KChildManager.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 #include "game/show/question/Question.h"
 #include "game/show/question/QuestionDB.h"
 #include "game/show/screens/ChooseClassmate.h"

@@ -7,7 +7,7 @@
 
 #include "AnimTestSupport.h"
 #include "game/show/ShowController.h"
-#include "game/show/event/ShowLinks.h"
+#include "game/base/event/ShowLinks.h"
 #include "game/stage/StageLinks.h"
 #include "game/stage/StageWindow.h"
 #include "game/stage/camera/CameraAnimator.h"
@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         AnimFixture::SetUp();
+        // The show the stage registers with.
+        ShowController::Instance();
         mStage = new KDemo();
         mStage->SetSize(800, 600);
     }

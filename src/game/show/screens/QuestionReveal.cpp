@@ -1,8 +1,8 @@
 #include "game/show/screens/QuestionReveal.h"
 
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/SoundEvents.h"
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/WindowEvents.h"
 #include "game/show/question/Question.h"
 #include "game/show/screens/StudioScreens.h"
 #include "game/stage/WRenderable.h"

@@ -1,13 +1,13 @@
 // States 17 to 20: the three ways a show ends (flunked out, dropped out,
 // won) and the end of the show.
 #include "game/show/GameSettings.h"
-#include "game/show/MoneyLadder.h"
+#include "game/base/MoneyLadder.h"
 #include "game/show/ShowController.h"
 #include "game/show/ShowSequences.h"
 #include "game/show/cast/CastAnims.h"
 #include "game/show/cast/IdleAnimController.h"
-#include "game/show/event/CoreEvents.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/CoreEvents.h"
+#include "game/base/event/EventManager.h"
 #include "game/show/event/ShowEvents.h"
 #include "game/show/event/SoundEvents.h"
 #include "game/show/event/StageEvents.h"

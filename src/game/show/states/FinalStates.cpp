@@ -3,7 +3,7 @@
 #include "game/show/QuestionTimer.h"
 #include "game/show/ShowController.h"
 #include "game/show/ShowSequences.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/ShowEvents.h"
 #include "game/show/event/SoundEvents.h"
 #include "game/show/question/Question.h"

@@ -4,9 +4,9 @@
 
 #include "game/show/GameSettings.h"
 #include "game/show/cast/CastAnims.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/SoundEvents.h"
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/WindowEvents.h"
 #include "game/show/vo/KVOElem.h"
 #include "game/show/vo/SubTitle.h"
 #include "game/show/vo/VOIds.h"
