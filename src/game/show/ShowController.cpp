@@ -21,7 +21,7 @@
 namespace {
 
 ShowController* gInstance = nullptr;
-std::array<ShowController::State, ShowController::kStateCount> gStates{};
+std::array<ShowController::State, KShow::kShowStateCount> gStates{};
 StudioPodiumLights gPodiumLights;
 
 const KQuestion::QBase* BoardAt(const GameRecord& record, int32_t position)
@@ -116,7 +116,7 @@ TString ShowController::GetBoardLabel(int32_t position) const
 
 void ShowController::SetState(int32_t state, State step)
 {
-    if (state >= 0 && state < kStateCount)
+    if (state >= 0 && state < KShow::kShowStateCount)
         gStates[size_t(state)] = step;
 }
 
@@ -148,13 +148,13 @@ void ShowController::AdvanceNextFrame()
 
 void ShowController::ExitNextFrame()
 {
-    mRecord.state = kEndState;
+    mRecord.state = KShow::kShowEnd;
     AdvanceNextFrame();
 }
 
 void ShowController::DropOut()
 {
-    mRecord.state = kDropOutState;
+    mRecord.state = KShow::kDropOut;
     ShowChalkboardText(TString());
     if (TWindow* question = mStage ? mStage->GetQuestionWindow() : nullptr)
         question->SetFlags(0);
@@ -173,7 +173,7 @@ void ShowController::ShowStep()
 {
     const int32_t state = mRecord.state;
     mRecord.previousState = state;
-    if (state < 0 || state >= kStateCount) {
+    if (state < 0 || state >= KShow::kShowStateCount) {
         WriteLog("ShowController: no show state %d", state);
         return;
     }

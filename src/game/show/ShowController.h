@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/show/GameRecord.h"
+#include "game/show/ShowState.h"
 #include "game/base/event/ShowLinks.h"
 #include "game/stage/StageLinks.h"
 #include "render/TextureRef.h"
@@ -25,12 +26,7 @@ class QuestionTimer;
 // Main thread only.
 class ShowController : public KEvent::ShowLink, public KScene::StageShow {
 public:
-    // States of a show run from 0 to 20; the question is state 4;
-    // ExitNextFrame goes to the last, DropOut to the drop-out state.
-    static constexpr int32_t kStateCount = 21;
-    static constexpr int32_t kQuestionState = 4;
-    static constexpr int32_t kDropOutState = 18;
-    static constexpr int32_t kEndState = 20;
+    // The states are KShow::ShowState.
     // One state's step. The states register themselves (SetState).
     using State = void (*)(ShowController& show);
 

@@ -115,10 +115,10 @@ TEST_F(GameLoopTest, ComingBackDuringAQuestionPlaysTheWelcomeBackLine)
         int32_t activation;
         bool spoken;
     } const cases[] = {
-        {true, ShowController::kQuestionState, 1, true},
-        {true, ShowController::kQuestionState, 0, false},
-        {true, ShowController::kQuestionState + 1, 1, false},
-        {false, ShowController::kQuestionState, 1, false},
+        {true, KShow::kQuestion, 1, true},
+        {true, KShow::kQuestion, 0, false},
+        {true, KShow::kQuestion + 1, 1, false},
+        {false, KShow::kQuestion, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.running << " " << c.previousState << " " << c.activation);

@@ -30,7 +30,7 @@ protected:
         WindowScriptFixture::SetUp();
         eventtest::FreshEventManager();
         gSteps.clear();
-        for (int state = 0; state < ShowController::kStateCount; ++state)
+        for (int state = 0; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);
         ShowController::SetState(3, &Record<3>);
         ShowController::SetState(4, &Record<4>);
@@ -41,7 +41,7 @@ protected:
     void TearDown() override
     {
         ShowController::Destroy();
-        for (int state = 0; state < ShowController::kStateCount; ++state)
+        for (int state = 0; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);
         eventtest::FreshEventManager();
         WindowScriptFixture::TearDown();

@@ -38,7 +38,7 @@ protected:
         for (const char* name : {"QuestionBoard.lua", "Continue.lua", "chooseclassmate.lua"})
             AddSource("scripts/" + std::string(name), "/assets/scripts/" + std::string(name));
         gSteps = 0;
-        for (int state = 0; state < ShowController::kStateCount; ++state)
+        for (int state = 0; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);
         ShowController::SetState(14, &CountStep);
         mShow = ShowController::Instance();

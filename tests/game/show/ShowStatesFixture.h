@@ -223,7 +223,7 @@ protected:
 
         mModalsBelow = mManager->GetModalCount();
         PushStudio();
-        for (int state = 0; state < ShowController::kStateCount; ++state)
+        for (int state = 0; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);
         KShow::RegisterShowStates();
         KShow::ShowStateParts parts;
@@ -263,7 +263,7 @@ protected:
         Quillory::ReleaseFlunkDropAnim();
         KAnim::AnimManager::Destroy();
         KShow::SetShowStateParts(KShow::StudioStateParts());
-        for (int state = 0; state < ShowController::kStateCount; ++state)
+        for (int state = 0; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);
         KQuestion::QuestionDB::Destroy();
         GameSettings::Destroy();

@@ -136,7 +136,7 @@ protected:
         mBaseWindows = CountWindows(mManager->GetRootWindow());
         OpenStudio();
 
-        for (int state = 0; state < ShowController::kStateCount; ++state)
+        for (int state = 0; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);
         KShow::SetShowStateParts(KShow::StudioStateParts());
         KShow::RegisterShowStates();
@@ -167,7 +167,7 @@ protected:
         KAnim::AnimManager::Destroy();
         Quillory::IdleAnimController::Destroy();
         Quillory::KChildManager::Destroy();
-        for (int state = 0; state < ShowController::kStateCount; ++state)
+        for (int state = 0; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);
         KShow::SetShowStateParts(KShow::StudioStateParts());
         for (auto kind : {KQuestion::AnswerWindowKind::kMult, KQuestion::AnswerWindowKind::kVoiceOver,

@@ -15,6 +15,7 @@
 #include "platform/Log.h"
 #include "platform/StringTable.h"
 #include "platform/Vector.h"
+#include "sound/SoundGroup.h"
 #include "ui/LuaBinding.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowScript.h"
@@ -23,11 +24,8 @@ namespace KQuestion {
 
 namespace {
 
-constexpr int32_t kEffectsGroup = 1000;
 constexpr uint32_t kPeekRevealMs = 5000;
 constexpr uint32_t kCopyCloseDelayMs = 1000;
-// The show step that answers with the classmate's answer.
-constexpr int32_t kCopyAnswerState = 6;
 
 GameRecord* Record()
 {
@@ -200,7 +198,7 @@ void QWindow::Answer(bool correct)
     else
         WriteLog("Answer window: no show to take the answer");
     KEvent::MakeStopMusic();
-    KEvent::MakePlaySound(TString("sfx/ButtonPush.ogg"), kEffectsGroup);
+    KEvent::MakePlaySound(TString("sfx/ButtonPush.ogg"), kSoundGroupEffects);
     Close();
 }
 
@@ -246,7 +244,7 @@ void QWindow::OnCopy()
     if (!record || record->copyCount <= 0)
         return;
     --record->copyCount;
-    record->state = kCopyAnswerState;
+    record->state = KShow::kCopyAnswer;
     record->copyUsed = true;
     if (record->copyCount <= 0) {
         ShowChild("btn_Copy", false);

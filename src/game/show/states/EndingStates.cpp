@@ -17,6 +17,7 @@
 #include "game/show/vo/VOBuilders.h"
 #include "game/stage/StageWindow.h"
 #include "platform/Log.h"
+#include "sound/SoundGroup.h"
 #include "ui/WindowManager.h"
 
 namespace KShow {
@@ -74,7 +75,7 @@ void FlunkOut(ShowController& show)
         return;
     GameRecord& record = show.GetRecord();
     std::shared_ptr<KEvent::Event> banner = MoneyBanner("anim/flunkout.xml", FlunkOutText(record));
-    std::shared_ptr<KEvent::Event> sound = KEvent::MakePlaySound(TString("sfx/flunk_out.ogg"), kShowSoundGroup);
+    std::shared_ptr<KEvent::Event> sound = KEvent::MakePlaySound(TString("sfx/flunk_out.ogg"), kSoundGroupEffects);
     std::shared_ptr<KEvent::Event> advance = KEvent::MakeAdvanceScript();
     std::shared_ptr<KEvent::Event> saveGone = KVO::VOSaveGone();
     banner->Then(advance);
@@ -110,7 +111,7 @@ void Win(ShowController& show)
     SettleShow(record);
     PlayKidsAnim(kHost, "Clap");
     std::shared_ptr<KEvent::Event> winner = KVO::VOWinner();
-    std::shared_ptr<KEvent::Event> theme = KEvent::MakePlaySound(TString("music/theme.ogg"), kShowSoundGroup);
+    std::shared_ptr<KEvent::Event> theme = KEvent::MakePlaySound(TString("music/theme.ogg"), kSoundGroupEffects);
     std::shared_ptr<KEvent::Event> moneyStart = KEvent::MakeDummy();
     record.StartMoneyAnim(moneyStart, advance);
 

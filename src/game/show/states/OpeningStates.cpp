@@ -19,6 +19,7 @@
 #include "game/stage/camera/CameraEvent.h"
 #include "game/stage/camera/CameraShots.h"
 #include "platform/Log.h"
+#include "sound/SoundGroup.h"
 
 namespace KShow {
 
@@ -30,9 +31,9 @@ constexpr uint32_t kCameraMoveMs = 1000;
 // lines, the first a second in at the earliest and after the music.
 void ChainNewShowOpening(ShowController& show, const std::shared_ptr<KEvent::Event>& end)
 {
-    KEvent::MakePlaySound(TString("sfx/audience/applause_heavy_16_sec.ogg"), kShowSoundGroup);
+    KEvent::MakePlaySound(TString("sfx/audience/applause_heavy_16_sec.ogg"), kSoundGroupEffects);
     std::shared_ptr<KEvent::Event> music =
-        KEvent::MakePlaySound(TString("music/intro_18s.ogg?group="), kShowSoundGroup);
+        KEvent::MakePlaySound(TString("music/intro_18s.ogg?group="), kSoundGroupEffects);
     show.SetCurrentMusic(music);
     std::shared_ptr<KEvent::Event> welcome = PlayVORow(KVO::Id::kWelcome);
     std::shared_ptr<KEvent::Event> studio = PlayVORow(KVO::Id::kWelcomeStudio);

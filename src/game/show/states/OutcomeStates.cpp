@@ -12,6 +12,7 @@
 #include "game/show/states/StateSupport.h"
 #include "game/show/vo/VOBuilders.h"
 #include "platform/Log.h"
+#include "sound/SoundGroup.h"
 
 namespace KShow {
 
@@ -90,7 +91,7 @@ void Explanation(ShowController& show)
     std::shared_ptr<KEvent::Event> update = KEvent::MakeUpdateMainScreens(explanation);
     TextTransition(explanation)->Then(update)->Then(KEvent::MakeWaitTime(kReadingMs))->Then(advance);
     if (question && !question->explanation_vo.IsEmpty())
-        CurrentVoiceOver()->Then(KEvent::MakePlaySound(question->explanation_vo, kExplanationGroup))->Then(advance);
+        CurrentVoiceOver()->Then(KEvent::MakePlaySound(question->explanation_vo, kSoundGroupVoice))->Then(advance);
 }
 
 void NextQuestion(ShowController& show)

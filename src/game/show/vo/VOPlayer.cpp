@@ -10,6 +10,7 @@
 #include "game/show/vo/KVOElem.h"
 #include "game/show/vo/SubTitle.h"
 #include "game/show/vo/VOIds.h"
+#include "sound/SoundGroup.h"
 
 namespace KVO {
 
@@ -89,7 +90,7 @@ void VOPlayer::AfterCurrent(const std::shared_ptr<KEvent::Event>& first) const
 
 std::shared_ptr<KEvent::Event> VOPlayer::MakePlainLine(const KVOElem& row)
 {
-    std::shared_ptr<KEvent::Event> sound = KEvent::MakePlaySound(row.AudioFile, kVoiceGroup);
+    std::shared_ptr<KEvent::Event> sound = KEvent::MakePlaySound(row.AudioFile, kSoundGroupVoice);
     AfterCurrent(sound);
     std::shared_ptr<KEvent::Event> start = KEvent::MakeDummy();
     start->Then(sound);
@@ -102,7 +103,7 @@ std::shared_ptr<KEvent::Event> VOPlayer::MakePlainLine(const KVOElem& row)
 
 std::shared_ptr<KEvent::Event> VOPlayer::MakeSubtitledLine(const KVOElem& row)
 {
-    std::shared_ptr<KEvent::Event> sound = KEvent::MakePlaySound(row.AudioFile, kVoiceGroup);
+    std::shared_ptr<KEvent::Event> sound = KEvent::MakePlaySound(row.AudioFile, kSoundGroupVoice);
     std::shared_ptr<KEvent::Event> start = KEvent::MakeDummy();
     std::shared_ptr<KEvent::Event> end = KEvent::MakeDummy();
 
