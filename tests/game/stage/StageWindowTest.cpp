@@ -76,6 +76,26 @@ TEST_F(StageWindowTest, MakingTheStageRegistersItStartsTheShowAndResetsTheCamera
     show->DropOut();
 }
 
+TEST_F(StageWindowTest, WithNoShowRegisteredTheStageStartsNothingAndHidesTheMenuButton)
+{
+    delete mStage;
+    mStage = nullptr;
+    ShowController::Destroy();
+    ASSERT_EQ(KScene::GetStageShow(), nullptr);
+    const size_t pending = KEvent::EventManager::Instance()->GetCount();
+    mStage = new KDemo();
+    mStage->SetSize(800, 600);
+    EXPECT_EQ(KEvent::EventManager::Instance()->GetCount(), pending) << "no advance without a show";
+    EXPECT_EQ(ShowController::Existing(), nullptr) << "the stage makes no show";
+
+    auto* button = new TWindow();
+    button->SetName(TString("btn_mainmenu"));
+    button->SetFlags(kWindowShown);
+    mStage->AddChild(button, true);
+    DrawStage();
+    EXPECT_FALSE(button->HasFlags(kWindowShown));
+}
+
 TEST_F(StageWindowTest, ThePointerNearAnEdgeSetsTheOrbitSpeed)
 {
     const struct {
