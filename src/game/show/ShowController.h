@@ -22,7 +22,8 @@ class QuestionTimer;
 // the studio screens and the music playing. It runs the show one state at
 // a time (ShowStep, called by the advance event) and gives scripts four
 // functions to move the show on: "AdvanceNextFrame", "ExitNextFrame",
-// "DropOut" and "SkipVO". Made on first use, destroyed at shut-down.
+// "DropOut" and "SkipVO". Made on first use (GameMain makes it at start),
+// destroyed at shut-down.
 // Main thread only.
 class ShowController : public KEvent::ShowLink, public KScene::StageShow {
 public:
