@@ -19,7 +19,7 @@
 #include "bench-frames.h"
 #include "bench-platform.h"
 #include "bench-sheet.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 #include "game/stage/anim/AnimManager.h"
 #include "game/stage/anim/SimpleAnim.h"
 #include "render/AnimatedTexture.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench-timing.h"
-#include "game/show/event/CoreEvents.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/CoreEvents.h"
+#include "game/base/event/EventManager.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "bench-frames.h"
 #include "bench-platform.h"
 #include "bench-timing.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
 #include "game/show/cast/KChildManager.h"
 #include "game/show/question/QuestionDB.h"

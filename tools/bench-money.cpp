@@ -14,8 +14,8 @@
 
 #include "bench-frames.h"
 #include "bench-platform.h"
-#include "game/show/event/CoreEvents.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/CoreEvents.h"
+#include "game/base/event/EventManager.h"
 #include "game/stage/anim/MoneyAnim.h"
 #include "platform/AssetManager.h"
 #include "platform/AssetNames.h"

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "bench-timing.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/question/QuestionDB.h"
 #include "platform/XmlNode.h"
 #include "platform/XmlParser.h"

@@ -16,7 +16,7 @@
 #include "game/show/GameRecord.h"
 #include "game/show/GameSettings.h"
 #include "game/show/GameSettingsHost.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/cast/KChild.h"
 #include "game/show/cast/KChildManager.h"
 #include "game/show/question/Question.h"

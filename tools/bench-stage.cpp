@@ -20,11 +20,11 @@
 
 #include "bench-frames.h"
 #include "bench-platform.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/cast/CastAnims.h"
 #include "game/show/cast/IdleAnimController.h"
 #include "game/show/cast/KChildManager.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 #include "game/show/vo/SubTitle.h"
 #include "game/stage/camera/CameraAnimator.h"
 #include "game/stage/effects/Confetti.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/show/event/Event.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/Event.h"
+#include "game/base/event/EventManager.h"
 #include "game/stage/model/KAnimSet.h"
 #include "game/stage/model/XElem.h"
 #include "platform/AssetNames.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/question/QuestionDB.h"
 #include "platform/AssetNames.h"
 

@@ -23,6 +23,8 @@ BASE = {
     "ui/Window.h": "",
     "app/App.h": "",
     "game/show/Game.h": "",
+    "game/stage/Stage.h": "",
+    "game/base/Event.h": "",
 }
 
 CASES = [
@@ -34,8 +36,9 @@ CASES = [
     ("ui/Button.cpp", '#include "sound/Sound.h"\n', []),
     ("app/Shell.cpp", '#include "sound/Sound.h"\n#include "ui/Window.h"\n', []),
     ("game/show/Main.cpp", '#include "app/App.h"\n#include "os/window/Window.h"\n', []),
-    ("game/stage/Stage.cpp", '#include "game/show/Game.h"\n', []),
-    ("main.cpp", '#include "game/show/Game.h"\n', []),
+    ("game/stage/Stage.cpp", '#include "game/base/Event.h"\n#include "app/App.h"\n', []),
+    ("game/show/Show.cpp", '#include "game/stage/Stage.h"\n#include "game/base/Event.h"\n', []),
+    ("main.cpp", '#include "game/show/Game.h"\n#include "game/stage/Stage.h"\n', []),
     ("script/lua/lapi.c", '#include "ui/Window.h"\n', []),
     ("ui/Quoted.cpp", '// #include "app/App.h"\n#include <app/App.h>\n', []),
     # Upward and sideways includes.
@@ -51,7 +54,17 @@ CASES = [
     ("sound/Bad.cpp", '#include "../render/Renderer.h"\n',
      ["src/sound/Bad.cpp:1: layer sound includes layer render"]),
     ("app/Bad.cpp", '#include "game/show/Game.h"\n',
-     ["src/app/Bad.cpp:1: layer app includes layer game"]),
+     ["src/app/Bad.cpp:1: layer app includes layer game/show"]),
+    # The stage does not reach into the show; the base into neither.
+    ("game/stage/Bad.cpp", '#include "game/stage/Stage.h"\n#include "game/show/Game.h"\n',
+     ["src/game/stage/Bad.cpp:2: layer game/stage includes layer game/show"]),
+    ("game/stage/Beside.cpp", '#include "../show/Game.h"\n',
+     ["src/game/stage/Beside.cpp:1: layer game/stage includes layer game/show"]),
+    ("game/base/Bad.cpp", '#include "game/stage/Stage.h"\n#include "game/show/Game.h"\n',
+     ["src/game/base/Bad.cpp:1: layer game/base includes layer game/stage",
+      "src/game/base/Bad.cpp:2: layer game/base includes layer game/show"]),
+    ("game/Loose.cpp", "", ["src/game/Loose.cpp: not in any layer"]),
+    ("game/other/Stray.cpp", "", ["src/game/other/Stray.cpp: not in any layer"]),
     ("platform/Bad.cpp", '#include "SDL.h"\n',
      ['src/platform/Bad.cpp:1: layer platform includes "SDL.h", which is in no layer']),
     ("tools/Stray.cpp", "", ["src/tools/Stray.cpp: not in any layer"]),

@@ -49,7 +49,7 @@ void TGameLoop::OnActivate(bool active)
     // Back while the player was facing a question: the host welcomes them
     // back (the line runs by itself).
     ShowController* show = ShowController::Existing();
-    if (active && show && show->IsRunning() && show->GetRecord().previousState == ShowController::kQuestionState)
+    if (active && show && show->IsRunning() && show->GetRecord().previousState == KShow::kQuestion)
         KVO::VOResume();
     if (!mWindows)
         return;

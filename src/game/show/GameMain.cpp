@@ -9,10 +9,12 @@
 #include "game/show/GameLoop.h"
 #include "game/show/GameSettings.h"
 #include "game/show/GameSingletons.h"
+#include "game/show/ShowController.h"
 #include "game/show/ShowScriptLua.h"
 #include "game/show/answer/QWindow.h"
 #include "game/show/event/EventTrigger.h"
-#include "game/show/event/ShowLinks.h"
+#include "game/base/MTRandom.h"
+#include "game/base/event/ShowLinks.h"
 #include "game/show/screens/ChoosePlayer.h"
 #include "game/show/screens/Credits.h"
 #include "game/show/screens/CustomTextEdit.h"
@@ -32,6 +34,7 @@
 #include "platform/PlatformEvent.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
+#include "ui/ModalWindow.h"
 #include "ui/Slider.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowScript.h"
@@ -52,6 +55,15 @@ void RegisterGameWindowTypes(TWindowManager* windows)
 }
 
 namespace {
+
+// The show's random seed: how long the top modal screen has been up.
+uint32_t TopModalTime()
+{
+    if (TWindowManager* manager = GetWindowManager())
+        if (TModalWindow* top = manager->GetTopModal())
+            return top->GetClock().GetTime();
+    return 0;
+}
 
 // The voice-over table named by the string table; the player is made now so
 // that the stage finds it when it opens and gives it the subtitles' parent.
@@ -125,12 +137,14 @@ void GameMain(TApplication* application, const char* commandLine)
     GameSettings::Create()->ApplyStartup();
     // After a display restore the studio screens get their pictures back.
     application->AddRestoreTask(new KUtil::TextureUpdater());
+    MTRandom::SetSeedSource(&TopModalTime);
     KEvent::SetConfettiFactory([](uint16_t count) { return ConfettiCanon::Create(count); });
     LoadVoiceOver(strings);
     // Question records make their answer windows from here on.
     KQuestion::RegisterAnswerWindows();
     // A stage that opens starts a show, which runs through these states.
     KShow::RegisterShowStates();
+    ShowController::Instance();
     // From here on the screens are driven by the main script.
     TWindowManager* windows = application->GetWindowManager();
     TWindowScript* script = GetWindowScript();
@@ -162,5 +176,6 @@ void GameMain(TApplication* application, const char* commandLine)
 
     trigger.reset();
     KEvent::SetConfettiFactory(nullptr);
+    MTRandom::SetSeedSource(nullptr);
     DestroyGameSingletons();
 }

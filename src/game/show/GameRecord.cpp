@@ -1,6 +1,6 @@
 #include "game/show/GameRecord.h"
 
-#include "game/show/MoneyLadder.h"
+#include "game/base/MoneyLadder.h"
 #include "game/show/cast/KChildManager.h"
 #include "game/show/question/QuestionDB.h"
 #include "game/stage/anim/MoneyAnim.h"

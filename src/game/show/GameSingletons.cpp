@@ -1,11 +1,11 @@
 #include "game/show/GameSingletons.h"
 
 #include "game/show/GameSettings.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
 #include "game/show/cast/IdleAnimController.h"
 #include "game/show/cast/KChildManager.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 #include "game/show/question/QuestionDB.h"
 #include "game/show/vo/VOPlayer.h"
 #include "game/show/vo/VOTable.h"

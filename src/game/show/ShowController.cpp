@@ -1,7 +1,7 @@
 #include "game/show/ShowController.h"
 
 #include "game/show/QuestionTimer.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 #include "game/show/event/ShowEvents.h"
 #include "game/show/event/SoundEvents.h"
 #include "game/show/question/Question.h"
@@ -21,7 +21,7 @@
 namespace {
 
 ShowController* gInstance = nullptr;
-std::array<ShowController::State, ShowController::kStateCount> gStates{};
+std::array<ShowController::State, KShow::kShowStateCount> gStates{};
 StudioPodiumLights gPodiumLights;
 
 const KQuestion::QBase* BoardAt(const GameRecord& record, int32_t position)
@@ -68,12 +68,15 @@ ShowController::ShowController()
     KEvent::EventManager::Instance();
     KEvent::SetShowLink(this);
     KEvent::SetPodiumLights(&gPodiumLights);
+    KScene::SetStageShow(this);
 }
 
 ShowController::~ShowController()
 {
     if (KEvent::GetShowLink() == this)
         KEvent::SetShowLink(nullptr);
+    if (KScene::GetStageShow() == this)
+        KScene::SetStageShow(nullptr);
     if (KEvent::GetPodiumLights() == &gPodiumLights)
         KEvent::SetPodiumLights(nullptr);
     SetScreenWindow(nullptr);
@@ -121,7 +124,7 @@ TString ShowController::GetBoardLabel(int32_t position) const
 
 void ShowController::SetState(int32_t state, State step)
 {
-    if (state >= 0 && state < kStateCount)
+    if (state >= 0 && state < KShow::kShowStateCount)
         gStates[size_t(state)] = step;
 }
 
@@ -153,13 +156,13 @@ void ShowController::AdvanceNextFrame()
 
 void ShowController::ExitNextFrame()
 {
-    mRecord.state = kEndState;
+    mRecord.state = KShow::kShowEnd;
     AdvanceNextFrame();
 }
 
 void ShowController::DropOut()
 {
-    mRecord.state = kDropOutState;
+    mRecord.state = KShow::kDropOut;
     ShowChalkboardText(TString());
     if (TWindow* question = mStage ? mStage->GetQuestionWindow() : nullptr)
         question->SetFlags(0);
@@ -178,7 +181,7 @@ void ShowController::ShowStep()
 {
     const int32_t state = mRecord.state;
     mRecord.previousState = state;
-    if (state < 0 || state >= kStateCount) {
+    if (state < 0 || state >= KShow::kShowStateCount) {
         WriteLog("ShowController: no show state %d", state);
         return;
     }

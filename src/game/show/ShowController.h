@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "game/show/GameRecord.h"
-#include "game/show/event/ShowLinks.h"
+#include "game/show/ShowState.h"
+#include "game/base/event/ShowLinks.h"
+#include "game/stage/StageLinks.h"
 #include "render/TextureRef.h"
 #include "ui/Liveness.h"
 
@@ -21,16 +23,11 @@ class QuestionTimer;
 // a time (ShowStep, called by the advance event) and gives scripts four
 // functions to move the show on: "AdvanceNextFrame", "ExitNextFrame",
 // "DropOut" and "SkipVO" (and the menu "TakeShowRefusal"). Made on first
-// use, destroyed at shut-down.
+// use (GameMain makes it at start), destroyed at shut-down.
 // Main thread only.
-class ShowController : public KEvent::ShowLink {
+class ShowController : public KEvent::ShowLink, public KScene::StageShow {
 public:
-    // States of a show run from 0 to 20; the question is state 4;
-    // ExitNextFrame goes to the last, DropOut to the drop-out state.
-    static constexpr int32_t kStateCount = 21;
-    static constexpr int32_t kQuestionState = 4;
-    static constexpr int32_t kDropOutState = 18;
-    static constexpr int32_t kEndState = 20;
+    // The states are KShow::ShowState.
     // One state's step. The states register themselves (SetState).
     using State = void (*)(ShowController& show);
 
@@ -43,7 +40,7 @@ public:
     ShowController(const ShowController&) = delete;
     ShowController& operator=(const ShowController&) = delete;
 
-    bool IsRunning() const { return mRunning; }
+    bool IsRunning() const override { return mRunning; }
     // A show that starts running forgets the last show's board remark.
     void SetRunning(bool running)
     {
@@ -52,27 +49,29 @@ public:
             mLastBoardRemark = 0;
     }
     GameRecord& GetRecord() { return mRecord; }
+    bool IsMainMenuButtonShown() const override { return mRecord.mainMenuButtonShown; }
+    bool HasHonours() const override { return mRecord.honours; }
 
     // The step of a state; null clears it. A state without a step does
     // nothing but count as run.
     static void SetState(int32_t state, State step);
 
     // The stage window (not owned): it registers itself while it lives.
-    void SetStage(KDemo* stage) { mStage = stage; }
+    void SetStage(KDemo* stage) override { mStage = stage; }
     // During a studio tour a stage that opens shows the set without
     // starting a show (Lua "StudioTour").
     void SetStudioTour(bool on) { mStudioTour = on; }
-    bool IsStudioTour() const { return mStudioTour; }
-    KDemo* GetStage() const { return mStage; }
+    bool IsStudioTour() const override { return mStudioTour; }
+    KDemo* GetStage() const override { return mStage; }
 
     // The window shown on the studio screens (owned); replacing or
     // clearing it deletes the one before.
     void SetScreenWindow(TWindow* window);
-    TWindow* GetScreenWindow() const { return mScreenWindow; }
+    TWindow* GetScreenWindow() const override { return mScreenWindow; }
     // Both studio screens show the texture (none: untextured).
-    void SetMainScreensTexture(const TTextureRef& texture);
+    void SetMainScreensTexture(const TTextureRef& texture) override;
     // Both studio screens show the clean blackboard; the screen window goes.
-    void ClearMainScreens();
+    void ClearMainScreens() override;
     void SetCurrentMusic(std::shared_ptr<KEvent::Event> music) { mCurrentMusic = std::move(music); }
 
     // The running question's timer (empty before the first question). A
@@ -91,7 +90,7 @@ public:
     TString TakeRefusal();
 
     // The script functions.
-    void AdvanceNextFrame();
+    void AdvanceNextFrame() override;
     void ExitNextFrame();
     void DropOut();
     void SkipVO();

@@ -2,6 +2,7 @@
 
 #include "game/show/GameSettings.h"
 #include "game/show/ShowController.h"
+#include "game/show/cast/CastLua.h"
 #include "game/show/cast/IdleAnimController.h"
 #include "game/show/vo/VOTable.h"
 #include "platform/Log.h"
@@ -76,4 +77,5 @@ void RegisterShowScriptLua(lua_State* L)
     LuaBind<&SetContinue>(L, "SetContinue");
     LuaBind<&HasSavedShow>(L, "HasSavedShow");
     LuaBind<&HonorsEngaged>(L, "HonorsEngaged");
+    RegisterCastLua(L);
 }

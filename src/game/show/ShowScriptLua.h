@@ -15,4 +15,5 @@ struct lua_State;
 //   HonorsEngaged()         whether the current player has the honours
 //                           class switched on
 //   StudioTour(on)          while on, a stage opens without starting a show
+// and the cast's functions (RegisterCastLua).
 void RegisterShowScriptLua(lua_State* L);

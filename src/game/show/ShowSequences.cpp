@@ -1,9 +1,9 @@
 #include "game/show/ShowSequences.h"
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
 #include "game/show/cast/KChildManager.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/SoundEvents.h"
 #include "game/stage/StageWindow.h"
 #include "game/stage/anim/AnimWindow.h"
@@ -12,10 +12,10 @@
 #include "game/stage/anim/StaticAnim.h"
 #include "platform/Log.h"
 #include "platform/Vector.h"
+#include "sound/SoundGroup.h"
 
 namespace {
 
-constexpr int32_t kEffectsGroup = 1000;
 constexpr int32_t kKidsPriority = 1;
 constexpr int32_t kClassmateNumbers = 5;
 
@@ -63,7 +63,7 @@ Reaction Applause(int32_t correct)
 
 std::shared_ptr<KEvent::Event> Sound(const char* name)
 {
-    return KEvent::MakePlaySound(TString(name), kEffectsGroup);
+    return KEvent::MakePlaySound(TString(name), kSoundGroupEffects);
 }
 
 } // namespace

@@ -10,10 +10,6 @@ struct lua_State;
 //                           an unknown name
 //   CameraMove(x, y, z, pitch, yaw, roll, fov, ms)  the same to any shot
 //   CameraReturn(ms)        back to the shot before the first move
-//   LoadCast()              the classmates and the host (read on first
-//                           use); how many have a model to show
-//   PlayCastAnimation(who, name)  classmate 0 to 4, or 255 for the host
-//                           (whose names take its mark: "Talk1" plays
-//                           "Pos1_Talk1"), plays the named animation
-// The moves and animations run as show events, from the next event pass.
+// The moves run as show events, from the next event pass. The cast's
+// functions are the show's (game/show/cast/CastLua.h).
 void RegisterStageLua(lua_State* L);

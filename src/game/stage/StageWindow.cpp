@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "game/show/ShowController.h"
-#include "game/show/event/ShowLinks.h"
+#include "game/base/event/ShowLinks.h"
 #include "game/stage/StageLinks.h"
 #include "game/stage/anim/AnimManager.h"
 #include "game/stage/anim/MoneyAnim.h"
@@ -33,10 +32,11 @@ TWindow* KDemo::GetCreator()
 
 KDemo::KDemo()
 {
-    ShowController* show = ShowController::Instance();
-    show->SetStage(this);
-    if (!show->IsStudioTour())
-        show->AdvanceNextFrame();
+    if (KScene::StageShow* show = KScene::GetStageShow()) {
+        show->SetStage(this);
+        if (!show->IsStudioTour())
+            show->AdvanceNextFrame();
+    }
     mScene = KScene::KSceneSet::Get();
     KScene::CameraAnimator::Get()->ResetToDefault();
     KAnim::SetMoneyDisplayParent(this);
@@ -47,7 +47,7 @@ KDemo::~KDemo()
     mConfetti.reset();
     // The controller outlives stages; a later show event must not reach
     // this one.
-    if (ShowController* show = ShowController::Existing(); show && show->GetStage() == this)
+    if (KScene::StageShow* show = KScene::GetStageShow(); show && show->GetStage() == this)
         show->SetStage(nullptr);
     if (KAnim::GetMoneyDisplayParent() == this)
         KAnim::SetMoneyDisplayParent(nullptr);
@@ -148,8 +148,8 @@ void KDemo::DrawOverlay()
     T2dGuard pass;
     pass.Begin2d();
     if (TWindow* button = FindChild(TString("btn_mainmenu"))) {
-        ShowController* show = ShowController::Instance();
-        button->SetFlags(show->GetRecord().mainMenuButtonShown ? uint32_t(kWindowShown) : 0u);
+        KScene::StageShow* show = KScene::GetStageShow();
+        button->SetFlags(show && show->IsMainMenuButtonShown() ? uint32_t(kWindowShown) : 0u);
     }
     TWindow::Draw();
     KAnim::AnimManager::Get()->Update();

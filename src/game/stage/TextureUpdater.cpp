@@ -1,14 +1,14 @@
 #include "game/stage/TextureUpdater.h"
 
-#include "game/show/ShowController.h"
+#include "game/stage/StageLinks.h"
 #include "game/stage/WRenderable.h"
 
 namespace KUtil {
 
 bool TextureUpdater::Run()
 {
-    ShowController* show = ShowController::Instance();
-    if (!show->IsRunning())
+    KScene::StageShow* show = KScene::GetStageShow();
+    if (!show || !show->IsRunning())
         return true;
     auto* screen = TWindow::Cast<KScene::WRenderable>(show->GetScreenWindow());
     if (screen)

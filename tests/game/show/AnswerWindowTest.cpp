@@ -18,7 +18,7 @@
 #include "game/show/answer/QWOpenAnswer.h"
 #include "game/show/answer/QWTrueFalse.h"
 #include "game/show/answer/QWVO.h"
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/WindowEvents.h"
 #include "game/show/vo/VOPlayer.h"
 #include "game/show/vo/VOTable.h"
 #include "game/show/question/Question.h"

@@ -12,7 +12,7 @@
 #include "game/show/ShowSequences.h"
 #include "game/show/cast/CastAnims.h"
 #include "game/show/event/ShowEvents.h"
-#include "game/show/event/ShowLinks.h"
+#include "game/base/event/ShowLinks.h"
 #include "game/show/question/Question.h"
 
 namespace {

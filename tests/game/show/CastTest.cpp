@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "EventTestSupport.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
 #include "game/show/cast/KChildManager.h"
-#include "game/show/event/CoreEvents.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/CoreEvents.h"
+#include "game/base/event/EventManager.h"
 #include "game/show/question/Question.h"
 #include "game/stage/XModelFixture.h"
 #include "game/stage/model/KAnimSet.h"

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "EventTestSupport.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/ShowEvents.h"
 #include "game/show/event/SoundEvents.h"
 #include "game/show/event/StageEvents.h"
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/WindowEvents.h"
 
 namespace {
 

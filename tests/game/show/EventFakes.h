@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/show/event/Event.h"
-#include "game/show/event/ShowLinks.h"
+#include "game/base/event/Event.h"
+#include "game/base/event/ShowLinks.h"
 #include "ui/Window.h"
 
 namespace eventtest {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EventTestSupport.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/EventTrigger.h"
 #include "platform/TaskList.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game/show/event/Event.h"
-#include "game/show/event/EventManager.h"
-#include "game/show/event/ShowLinks.h"
+#include "game/base/event/Event.h"
+#include "game/base/event/EventManager.h"
+#include "game/base/event/ShowLinks.h"
 #include "platform/Timer.h"
 
 namespace eventtest {

@@ -4,9 +4,9 @@
 
 #include "game/show/GameLoop.h"
 #include "game/show/GameSingletons.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 #include "game/show/vo/VOPlayer.h"
 #include "game/show/vo/VOTable.h"
 #include "platform/AssetNames.h"
@@ -115,10 +115,10 @@ TEST_F(GameLoopTest, ComingBackDuringAQuestionPlaysTheWelcomeBackLine)
         int32_t activation;
         bool spoken;
     } const cases[] = {
-        {true, ShowController::kQuestionState, 1, true},
-        {true, ShowController::kQuestionState, 0, false},
-        {true, ShowController::kQuestionState + 1, 1, false},
-        {false, ShowController::kQuestionState, 1, false},
+        {true, KShow::kQuestion, 1, true},
+        {true, KShow::kQuestion, 0, false},
+        {true, KShow::kQuestion + 1, 1, false},
+        {false, KShow::kQuestion, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.running << " " << c.previousState << " " << c.activation);

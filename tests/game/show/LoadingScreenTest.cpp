@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "StringTableHost.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/cast/KChildManager.h"
 #include "game/show/question/QuestionDB.h"
 #include "game/show/screens/LoadingScreen.h"

@@ -13,11 +13,11 @@
 
 #include "SettingsTestSupport.h"
 #include "game/show/GameRecord.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 #include "game/show/vo/VOTable.h"
 #include "game/show/ShowController.h"
 #include "game/show/ShowScriptLua.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/question/QuestionDB.h"
 #include "game/show/screens/MainMenu.h"
 #include "platform/AssetManager.h"

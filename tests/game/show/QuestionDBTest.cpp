@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/question/Question.h"
 #include "game/show/question/QuestionDB.h"
 #include "platform/XmlNode.h"

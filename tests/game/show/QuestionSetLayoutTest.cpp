@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/answer/QWMult.h"
 #include "game/show/question/QuestionDB.h"
 #include "game/show/screens/QShow.h"

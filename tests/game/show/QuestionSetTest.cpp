@@ -18,7 +18,7 @@
 #include <string>
 
 #include "game/show/AnswerMatch.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/question/QuestionDB.h"
 #include "platform/StringTable.h"
 #include "platform/XmlNode.h"

@@ -20,7 +20,7 @@
 
 #include "SettingsTestSupport.h"
 #include "game/show/GameRecord.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/cast/KChild.h"
 #include "game/show/cast/KChildManager.h"
 #include "game/show/question/Question.h"

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         ShowStatesFixture::SetUp();
-        for (int state = KShow::kFinalOffer; state < ShowController::kStateCount; ++state)
+        for (int state = KShow::kFinalOffer; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);
         GameSettings::Instance()->CreateNewUser(TString("Ada Lee"));
         GameSettings::Instance()->AddEarnings(1000);

@@ -4,7 +4,7 @@
 
 #include "EventTestSupport.h"
 #include "SettingsTestSupport.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
 #include "game/show/event/SoundEvents.h"
 #include "game/show/question/QuestionDB.h"
@@ -30,7 +30,7 @@ protected:
         WindowScriptFixture::SetUp();
         eventtest::FreshEventManager();
         gSteps.clear();
-        for (int state = 0; state < ShowController::kStateCount; ++state)
+        for (int state = 0; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);
         ShowController::SetState(3, &Record<3>);
         ShowController::SetState(4, &Record<4>);
@@ -41,7 +41,7 @@ protected:
     void TearDown() override
     {
         ShowController::Destroy();
-        for (int state = 0; state < ShowController::kStateCount; ++state)
+        for (int state = 0; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);
         eventtest::FreshEventManager();
         WindowScriptFixture::TearDown();

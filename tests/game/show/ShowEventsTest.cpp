@@ -6,7 +6,7 @@
 
 #include "EventFakes.h"
 #include "EventTestSupport.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/ShowEvents.h"
 #include "game/show/event/SoundEvents.h"
 #include "game/show/event/StageEvents.h"

@@ -10,8 +10,8 @@
 #include "EventTestSupport.h"
 #include "game/show/ShowController.h"
 #include "game/show/cast/KChildManager.h"
-#include "game/show/event/EventManager.h"
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/EventManager.h"
+#include "game/base/event/WindowEvents.h"
 #include "game/show/question/Question.h"
 #include "game/show/screens/ChooseClassmate.h"
 #include "game/show/screens/QContinue.h"
@@ -38,7 +38,7 @@ protected:
         for (const char* name : {"QuestionBoard.lua", "Continue.lua", "chooseclassmate.lua"})
             AddSource("scripts/" + std::string(name), "/assets/scripts/" + std::string(name));
         gSteps = 0;
-        for (int state = 0; state < ShowController::kStateCount; ++state)
+        for (int state = 0; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);
         ShowController::SetState(14, &CountStep);
         mShow = ShowController::Instance();

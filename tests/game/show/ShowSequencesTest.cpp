@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "SoundEventFixture.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
 #include "game/show/ShowSequences.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/SoundEvents.h"
 #include "sound/SoundData.h"
 #include "sound/SoundTestSupport.h"

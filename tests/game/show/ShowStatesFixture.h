@@ -18,15 +18,15 @@
 #include "EventTestSupport.h"
 #include "SettingsTestSupport.h"
 #include "game/show/GameSettings.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/QuestionTimer.h"
 #include "game/show/ShowController.h"
 #include "game/show/cast/KChild.h"
+#include "game/base/event/CoreEvents.h"
+#include "game/base/event/EventManager.h"
+#include "game/base/event/ShowLinks.h"
+#include "game/base/event/WindowEvents.h"
 #include "game/show/cast/KChildManager.h"
-#include "game/show/event/CoreEvents.h"
-#include "game/show/event/EventManager.h"
-#include "game/show/event/ShowLinks.h"
-#include "game/show/event/WindowEvents.h"
 #include "game/show/question/Question.h"
 #include "game/show/question/QuestionDB.h"
 #include "game/show/states/ShowStates.h"
@@ -231,7 +231,7 @@ protected:
 
         mModalsBelow = mManager->GetModalCount();
         PushStudio();
-        for (int state = 0; state < ShowController::kStateCount; ++state)
+        for (int state = 0; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);
         KShow::RegisterShowStates();
         KShow::ShowStateParts parts;
@@ -273,7 +273,7 @@ protected:
         // The states reach the cast; the next fixture loads its own roster.
         Quillory::KChildManager::Destroy();
         KShow::SetShowStateParts(KShow::StudioStateParts());
-        for (int state = 0; state < ShowController::kStateCount; ++state)
+        for (int state = 0; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);
         KQuestion::QuestionDB::Destroy();
         Quillory::KChildManager::Destroy();

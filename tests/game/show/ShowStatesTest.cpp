@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         ShowStatesFixture::SetUp();
-        for (int state = KShow::kFinalOffer; state < ShowController::kStateCount; ++state)
+        for (int state = KShow::kFinalOffer; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);
     }
 };

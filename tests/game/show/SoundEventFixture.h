@@ -3,7 +3,7 @@
 // clock: a fresh event manager, and passes 50 ms apart with the finished
 // sounds reported.
 #include "EventTestSupport.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 #include "sound/SoundTestSupport.h"
 
 class SoundEventFixture : public SoundFixture {

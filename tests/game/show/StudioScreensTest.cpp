@@ -9,7 +9,7 @@
 
 #include "GoneProbe.h"
 #include "ScreenTestSupport.h"
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/WindowEvents.h"
 #include "game/show/question/Question.h"
 #include "game/show/screens/QShow.h"
 #include "game/show/screens/QShowPic.h"

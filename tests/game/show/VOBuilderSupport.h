@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "EventTestSupport.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
 #include "game/show/question/Question.h"
 #include "game/show/vo/VOIds.h"

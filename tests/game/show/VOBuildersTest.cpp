@@ -4,7 +4,7 @@
 #include "VOBuilderSupport.h"
 
 #include "game/show/QuestionTimer.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/vo/VOBuilders.h"
 
 using namespace KVO;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "VoiceTestSupport.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
-#include "game/show/event/CoreEvents.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/CoreEvents.h"
+#include "game/base/event/EventManager.h"
 #include "game/show/question/Question.h"
 #include "game/show/vo/SubTitle.h"
 #include "game/show/vo/VOBuilders.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "EventTestSupport.h"
-#include "game/show/MTRandom.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/MTRandom.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/vo/KVOElem.h"
 #include "game/show/vo/VOPlayer.h"
 #include "game/show/vo/VOTable.h"

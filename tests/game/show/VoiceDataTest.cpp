@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/vo/KVOElem.h"
 #include "game/show/vo/VOIds.h"
 #include "game/show/vo/VOTable.h"

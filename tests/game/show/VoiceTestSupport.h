@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SettingsTestSupport.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/vo/KVOElem.h"
 #include "game/show/vo/SubTitle.h"
 #include "game/show/vo/VOPlayer.h"

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "WholeShowFixture.h"
-#include "game/show/MoneyLadder.h"
+#include "game/base/MoneyLadder.h"
 #include "game/show/cast/KChild.h"
 
 namespace {

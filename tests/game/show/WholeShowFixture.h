@@ -21,7 +21,7 @@
 
 #include "GoneProbe.h"
 #include "ScreenTestSupport.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
 #include "game/show/answer/QWMult.h"
 #include "game/show/answer/QWOpenAnswer.h"
@@ -30,7 +30,7 @@
 #include "game/show/answer/QWindow.h"
 #include "game/show/cast/IdleAnimController.h"
 #include "game/show/cast/KChildManager.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 #include "game/show/question/Question.h"
 #include "game/show/question/QuestionDB.h"
 #include "game/show/screens/ChooseClassmate.h"
@@ -126,7 +126,7 @@ protected:
         mBaseWindows = CountWindows(mManager->GetRootWindow());
         OpenStudio();
 
-        for (int state = 0; state < ShowController::kStateCount; ++state)
+        for (int state = 0; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);
         KShow::SetShowStateParts(KShow::StudioStateParts());
         KShow::RegisterShowStates();
@@ -175,7 +175,7 @@ protected:
         KAnim::AnimManager::Destroy();
         Quillory::IdleAnimController::Destroy();
         Quillory::KChildManager::Destroy();
-        for (int state = 0; state < ShowController::kStateCount; ++state)
+        for (int state = 0; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);
         KShow::SetShowStateParts(KShow::StudioStateParts());
         for (auto kind : {KQuestion::AnswerWindowKind::kMult, KQuestion::AnswerWindowKind::kVoiceOver,

@@ -13,7 +13,7 @@
 #include "SettingsTestSupport.h"
 #include "WholeShowFixture.h"
 #include "game/show/GameSettings.h"
-#include "game/show/MoneyLadder.h"
+#include "game/base/MoneyLadder.h"
 #include "game/show/screens/QContinue.h"
 #include "platform/AssetNames.h"
 

@@ -6,9 +6,9 @@
 
 #include "EventFakes.h"
 #include "EventTestSupport.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/EventTrigger.h"
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/WindowEvents.h"
 #include "ui/ManagerTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // event that ties an animation into event chains.
 #include "AnimTestSupport.h"
 
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/stage/anim/AnimWindow.h"
 
 namespace {

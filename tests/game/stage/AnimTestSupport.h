@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/show/EventTestSupport.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 #include "game/stage/anim/AnimEvent.h"
 #include "game/stage/anim/AnimManager.h"
 #include "os/gfx/recording/GfxRecording.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/show/EventTestSupport.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/event/StageEvents.h"
 #include "game/stage/effects/Confetti.h"
 #include "render/Renderer.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/stage/effects/HslColor.h"
 
 namespace {

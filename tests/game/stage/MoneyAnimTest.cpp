@@ -8,8 +8,8 @@
 
 #include "StageFixture.h"
 #include "game/show/GameRecord.h"
-#include "game/show/MoneyLadder.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/MoneyLadder.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/stage/anim/AnimEvent.h"
 #include "game/stage/anim/MoneyAnim.h"
 #include "platform/StringTable.h"

@@ -7,7 +7,7 @@
 
 #include "render/AnimFixture.h"
 
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/stage/anim/AnimWindow.h"
 #include "game/stage/anim/MultiAnim.h"
 #include "game/stage/anim/SimpleAnim.h"

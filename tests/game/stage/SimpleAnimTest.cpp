@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/stage/anim/FrameList.h"
 #include "game/stage/anim/SimpleAnim.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 #include "game/stage/anim/AnimManager.h"
 
 #include "platform/AssetNames.h"

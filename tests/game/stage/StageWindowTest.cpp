@@ -7,7 +7,7 @@
 
 #include "AnimTestSupport.h"
 #include "game/show/ShowController.h"
-#include "game/show/event/ShowLinks.h"
+#include "game/base/event/ShowLinks.h"
 #include "game/stage/StageLinks.h"
 #include "game/stage/StageWindow.h"
 #include "game/stage/camera/CameraAnimator.h"
@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         AnimFixture::SetUp();
+        // The show the stage registers with.
+        ShowController::Instance();
         mStage = new KDemo();
         mStage->SetSize(800, 600);
     }
@@ -72,6 +74,26 @@ TEST_F(StageWindowTest, MakingTheStageRegistersItStartsTheShowAndResetsTheCamera
     mStage = nullptr;
     EXPECT_EQ(show->GetStage(), nullptr);
     show->DropOut();
+}
+
+TEST_F(StageWindowTest, WithNoShowRegisteredTheStageStartsNothingAndHidesTheMenuButton)
+{
+    delete mStage;
+    mStage = nullptr;
+    ShowController::Destroy();
+    ASSERT_EQ(KScene::GetStageShow(), nullptr);
+    const size_t pending = KEvent::EventManager::Instance()->GetCount();
+    mStage = new KDemo();
+    mStage->SetSize(800, 600);
+    EXPECT_EQ(KEvent::EventManager::Instance()->GetCount(), pending) << "no advance without a show";
+    EXPECT_EQ(ShowController::Existing(), nullptr) << "the stage makes no show";
+
+    auto* button = new TWindow();
+    button->SetName(TString("btn_mainmenu"));
+    button->SetFlags(kWindowShown);
+    mStage->AddChild(button, true);
+    DrawStage();
+    EXPECT_FALSE(button->HasFlags(kWindowShown));
 }
 
 TEST_F(StageWindowTest, ThePointerNearAnEdgeSetsTheOrbitSpeed)

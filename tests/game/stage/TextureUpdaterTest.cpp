@@ -77,4 +77,14 @@ TEST_F(TextureUpdaterTest, OnlyARunningShowHasItsScreensPutBack)
     EXPECT_FALSE(Screen("mainscreen_2"));
 }
 
+TEST_F(TextureUpdaterTest, WithNoShowRegisteredTheScreensAreLeftAlone)
+{
+    TTextureRef picture = TTexture::CreateRenderTarget(16, 16, false);
+    KScene::KSceneSet::Get()->SetElementTexture(TString("mainscreen_1"), picture);
+    KUtil::TextureUpdater updater;
+    EXPECT_TRUE(updater.Run()) << "it stays on the restore list";
+    EXPECT_EQ(ShowController::Existing(), nullptr) << "the updater makes no show";
+    EXPECT_EQ(Screen("mainscreen_1"), picture);
+}
+
 } // namespace

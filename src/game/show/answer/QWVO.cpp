@@ -1,7 +1,7 @@
 #include "game/show/answer/QWVO.h"
 
-#include "game/show/event/Event.h"
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/Event.h"
+#include "game/base/event/WindowEvents.h"
 #include "game/show/question/Question.h"
 #include "game/show/vo/KVOElem.h"
 #include "game/show/vo/VOTable.h"

@@ -4,17 +4,18 @@
 #include "game/show/ShowController.h"
 #include "game/show/ShowSequences.h"
 #include "game/show/cast/KChild.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/ShowEvents.h"
-#include "game/show/event/ShowLinks.h"
+#include "game/base/event/ShowLinks.h"
 #include "game/show/event/SoundEvents.h"
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/WindowEvents.h"
 #include "game/show/question/Question.h"
 #include "game/show/vo/VOBuilders.h"
 #include "game/stage/StageWindow.h"
 #include "platform/Log.h"
 #include "platform/StringTable.h"
 #include "platform/Vector.h"
+#include "sound/SoundGroup.h"
 #include "ui/LuaBinding.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowScript.h"
@@ -23,11 +24,8 @@ namespace KQuestion {
 
 namespace {
 
-constexpr int32_t kEffectsGroup = 1000;
 constexpr uint32_t kPeekRevealMs = 5000;
 constexpr uint32_t kCopyCloseDelayMs = 1000;
-// The show step that answers with the classmate's answer.
-constexpr int32_t kCopyAnswerState = 6;
 
 GameRecord* Record()
 {
@@ -200,7 +198,7 @@ void QWindow::Answer(bool correct)
     else
         WriteLog("Answer window: no show to take the answer");
     KEvent::MakeStopMusic();
-    KEvent::MakePlaySound(TString("sfx/ButtonPush.ogg"), kEffectsGroup);
+    KEvent::MakePlaySound(TString("sfx/ButtonPush.ogg"), kSoundGroupEffects);
     Close();
 }
 
@@ -246,7 +244,7 @@ void QWindow::OnCopy()
     if (!record || record->copyCount <= 0)
         return;
     --record->copyCount;
-    record->state = kCopyAnswerState;
+    record->state = KShow::kCopyAnswer;
     record->copyUsed = true;
     if (record->copyCount <= 0) {
         ShowChild("btn_Copy", false);

@@ -1,6 +1,6 @@
 #include "game/show/cast/CVModel.h"
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "platform/Log.h"
 
 namespace Quillory {

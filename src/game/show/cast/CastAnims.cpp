@@ -1,8 +1,8 @@
 #include "game/show/cast/CastAnims.h"
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/cast/KChildManager.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "platform/Log.h"
 
 namespace Quillory {

@@ -1,6 +1,6 @@
 #include "game/show/cast/CastEventLink.h"
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
 #include "game/show/ShowSequences.h"
 #include "game/show/cast/KChildManager.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/cast/CastAnims.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 
 namespace Quillory {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/question/Question.h"
 #include "game/stage/model/KAnimSet.h"
 #include "game/stage/model/XElem.h"

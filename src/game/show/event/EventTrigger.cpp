@@ -1,6 +1,6 @@
 #include "game/show/event/EventTrigger.h"
 
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 #include "platform/TaskList.h"
 
 namespace KEvent {

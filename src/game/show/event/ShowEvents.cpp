@@ -1,6 +1,6 @@
 #include "game/show/event/ShowEvents.h"
 
-#include "game/show/event/ShowLinks.h"
+#include "game/base/event/ShowLinks.h"
 #include "platform/Log.h"
 
 namespace KEvent {

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "game/show/event/Event.h"
+#include "game/base/event/Event.h"
 
 namespace KEvent {
 

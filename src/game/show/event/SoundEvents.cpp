@@ -1,6 +1,6 @@
 #include "game/show/event/SoundEvents.h"
 
-#include "game/show/event/ShowLinks.h"
+#include "game/base/event/ShowLinks.h"
 #include "platform/Log.h"
 #include "sound/Sound.h"
 #include "sound/SoundData.h"

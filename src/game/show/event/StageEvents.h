@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/show/event/Event.h"
-#include "game/show/event/ShowLinks.h"
+#include "game/base/event/Event.h"
+#include "game/base/event/ShowLinks.h"
 #include "game/stage/anim/Interpolate.h"
 #include "platform/Clock.h"
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "platform/Log.h"
 #include "platform/XmlNode.h"
 

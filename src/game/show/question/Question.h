@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/show/event/ShowLinks.h"
+#include "game/base/event/ShowLinks.h"
 #include "platform/TString.h"
 
 class MTRandom;

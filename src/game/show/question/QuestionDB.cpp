@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/Application.h"
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "platform/Log.h"
 #include "platform/StringTable.h"
 #include "platform/XmlNode.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "platform/AssetMap.h"
 #include "platform/TString.h"
 #include "ui/TextEdit.h"

@@ -5,7 +5,7 @@
 
 #include "game/show/GameRecord.h"
 #include "game/show/ShowController.h"
-#include "game/show/event/Event.h"
+#include "game/base/event/Event.h"
 #include "game/show/event/SoundEvents.h"
 #include "game/show/vo/KVOElem.h"
 #include "game/show/vo/VOTable.h"

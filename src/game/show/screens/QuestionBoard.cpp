@@ -2,8 +2,8 @@
 
 #include "game/show/GameRecord.h"
 #include "game/show/ShowController.h"
-#include "game/show/event/CoreEvents.h"
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/CoreEvents.h"
+#include "game/base/event/WindowEvents.h"
 #include "game/show/question/Question.h"
 #include "game/show/screens/ScreenChildren.h"
 #include "game/show/vo/VOPlayer.h"

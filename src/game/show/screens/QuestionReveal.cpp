@@ -1,18 +1,18 @@
 #include "game/show/screens/QuestionReveal.h"
 
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/SoundEvents.h"
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/WindowEvents.h"
 #include "game/show/question/Question.h"
 #include "game/show/screens/StudioScreens.h"
 #include "game/stage/WRenderable.h"
 #include "game/stage/anim/Trans3DAnim.h"
+#include "sound/SoundGroup.h"
 
 namespace {
 
 constexpr uint32_t kTransitionDelay = 600;
 constexpr uint32_t kSoundDelay = 400;
-constexpr int32_t kSoundGroup = 1000;
 
 } // namespace
 
@@ -30,7 +30,7 @@ std::shared_ptr<KEvent::eShowQuestion> MakeQuestionRevealChain(KQuestion::QBase&
     reveal = transition->GetEvent();
     std::shared_ptr<KEvent::eShowQuestion> show = KEvent::MakeShowQuestion(&question);
 
-    std::shared_ptr<KEvent::Event> sound = KEvent::MakePlaySound(TString("sfx/reveal_question.ogg"), kSoundGroup);
+    std::shared_ptr<KEvent::Event> sound = KEvent::MakePlaySound(TString("sfx/reveal_question.ogg"), kSoundGroupEffects);
     KEvent::MakeWaitTime(kTransitionDelay)->Then(reveal)->Then(show);
     KEvent::MakeWaitTime(kSoundDelay)->Then(sound);
     return show;

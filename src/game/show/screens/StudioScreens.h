@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/show/event/ShowLinks.h"
+#include "game/base/event/ShowLinks.h"
 #include "platform/TString.h"
 
 namespace KScene {

@@ -1,7 +1,7 @@
 // States 5 to 8 and 12: the answer comes in, from the player or from the
 // helping classmate.
 #include "game/show/ShowController.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/ShowEvents.h"
 #include "game/show/states/StateSteps.h"
 #include "game/show/states/StateSupport.h"

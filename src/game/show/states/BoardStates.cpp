@@ -5,11 +5,11 @@
 #include "game/show/cast/CastAnims.h"
 #include "game/show/cast/IdleAnimController.h"
 #include "game/show/cast/KChild.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/ShowEvents.h"
 #include "game/show/event/SoundEvents.h"
 #include "game/show/event/StageEvents.h"
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/WindowEvents.h"
 #include "game/show/states/ShowStateWindow.h"
 #include "game/show/states/ShowStates.h"
 #include "game/show/states/StateSteps.h"
@@ -19,6 +19,7 @@
 #include "game/stage/camera/CameraEvent.h"
 #include "game/stage/camera/CameraShots.h"
 #include "platform/Log.h"
+#include "sound/SoundGroup.h"
 #include "ui/WindowManager.h"
 
 namespace KShow {
@@ -83,7 +84,7 @@ void Question(ShowController& show)
     }
     question->Then(KEvent::MakeWaitTime(1000))->Then(advance);
     intro->Then(advance);
-    show.SetCurrentMusic(KEvent::MakePlaySound(TString("music/question.ogg?group="), kShowSoundGroup));
+    show.SetCurrentMusic(KEvent::MakePlaySound(TString("music/question.ogg?group="), kSoundGroupEffects));
     advance->Then(KEvent::MakeStopMusic());
     if (Quillory::KChild* classmate = record.currentClassmate)
         ChainHelperWrites(*classmate, reveal, advance);

@@ -1,13 +1,13 @@
 // States 17 to 20: the three ways a show ends (flunked out, dropped out,
 // won) and the end of the show.
 #include "game/show/GameSettings.h"
-#include "game/show/MoneyLadder.h"
+#include "game/base/MoneyLadder.h"
 #include "game/show/ShowController.h"
 #include "game/show/ShowSequences.h"
 #include "game/show/cast/CastAnims.h"
 #include "game/show/cast/IdleAnimController.h"
-#include "game/show/event/CoreEvents.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/CoreEvents.h"
+#include "game/base/event/EventManager.h"
 #include "game/show/event/ShowEvents.h"
 #include "game/show/event/SoundEvents.h"
 #include "game/show/event/StageEvents.h"
@@ -17,6 +17,7 @@
 #include "game/show/vo/VOBuilders.h"
 #include "game/stage/StageWindow.h"
 #include "platform/Log.h"
+#include "sound/SoundGroup.h"
 #include "ui/WindowManager.h"
 
 namespace KShow {
@@ -74,7 +75,7 @@ void FlunkOut(ShowController& show)
         return;
     GameRecord& record = show.GetRecord();
     std::shared_ptr<KEvent::Event> banner = MoneyBanner("anim/flunkout.xml", FlunkOutText(record));
-    std::shared_ptr<KEvent::Event> sound = KEvent::MakePlaySound(TString("sfx/flunk_out.ogg"), kShowSoundGroup);
+    std::shared_ptr<KEvent::Event> sound = KEvent::MakePlaySound(TString("sfx/flunk_out.ogg"), kSoundGroupEffects);
     std::shared_ptr<KEvent::Event> advance = KEvent::MakeAdvanceScript();
     std::shared_ptr<KEvent::Event> saveGone = KVO::VOSaveGone();
     banner->Then(advance);
@@ -110,7 +111,7 @@ void Win(ShowController& show)
     SettleShow(record);
     PlayKidsAnim(kHost, "Clap");
     std::shared_ptr<KEvent::Event> winner = KVO::VOWinner();
-    std::shared_ptr<KEvent::Event> theme = KEvent::MakePlaySound(TString("music/theme.ogg"), kShowSoundGroup);
+    std::shared_ptr<KEvent::Event> theme = KEvent::MakePlaySound(TString("music/theme.ogg"), kSoundGroupEffects);
     std::shared_ptr<KEvent::Event> moneyStart = KEvent::MakeDummy();
     record.StartMoneyAnim(moneyStart, advance);
 

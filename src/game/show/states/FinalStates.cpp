@@ -3,7 +3,7 @@
 #include "game/show/QuestionTimer.h"
 #include "game/show/ShowController.h"
 #include "game/show/ShowSequences.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/ShowEvents.h"
 #include "game/show/event/SoundEvents.h"
 #include "game/show/question/Question.h"
@@ -15,6 +15,7 @@
 #include "game/stage/camera/CameraEvent.h"
 #include "game/stage/camera/CameraShots.h"
 #include "platform/Log.h"
+#include "sound/SoundGroup.h"
 #include "ui/WindowManager.h"
 
 namespace KShow {
@@ -70,9 +71,9 @@ void FinalOffer(ShowController& show)
     record.finalOffered = true;
     std::shared_ptr<KEvent::Event> shown = MakeShowStateWindow(WindowParent(show), offer);
     std::shared_ptr<KEvent::Event> update = KEvent::MakeUpdateMainScreens(subject);
-    KEvent::MakePlaySound(TString("sfx/audience/coaxing_7_sec.ogg"), kShowSoundGroup);
+    KEvent::MakePlaySound(TString("sfx/audience/coaxing_7_sec.ogg"), kSoundGroupEffects);
     camera->Then(first)->Then(transition)->Then(shown)->Then(update);
-    std::shared_ptr<KEvent::Event> music = KEvent::MakePlaySound(TString("music/millionq.ogg"), kShowSoundGroup);
+    std::shared_ptr<KEvent::Event> music = KEvent::MakePlaySound(TString("music/millionq.ogg"), kSoundGroupEffects);
     first->Then(music);
     show.SetCurrentMusic(music);
     record.state = kFinalQuestion;

@@ -5,10 +5,10 @@
 #include "game/show/ShowSequences.h"
 #include "game/show/cast/IdleAnimController.h"
 #include "game/show/cast/KChildManager.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/ShowEvents.h"
 #include "game/show/event/SoundEvents.h"
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/WindowEvents.h"
 #include "game/show/states/ShowStateWindow.h"
 #include "game/show/states/ShowStates.h"
 #include "game/show/states/StateSteps.h"
@@ -19,6 +19,7 @@
 #include "game/stage/camera/CameraEvent.h"
 #include "game/stage/camera/CameraShots.h"
 #include "platform/Log.h"
+#include "sound/SoundGroup.h"
 
 namespace KShow {
 
@@ -30,9 +31,9 @@ constexpr uint32_t kCameraMoveMs = 1000;
 // lines, the first a second in at the earliest and after the music.
 void ChainNewShowOpening(ShowController& show, const std::shared_ptr<KEvent::Event>& end)
 {
-    KEvent::MakePlaySound(TString("sfx/audience/applause_heavy_16_sec.ogg"), kShowSoundGroup);
+    KEvent::MakePlaySound(TString("sfx/audience/applause_heavy_16_sec.ogg"), kSoundGroupEffects);
     std::shared_ptr<KEvent::Event> music =
-        KEvent::MakePlaySound(TString("music/intro_18s.ogg?group="), kShowSoundGroup);
+        KEvent::MakePlaySound(TString("music/intro_18s.ogg?group="), kSoundGroupEffects);
     show.SetCurrentMusic(music);
     std::shared_ptr<KEvent::Event> welcome = PlayVORow(KVO::Id::kWelcome);
     std::shared_ptr<KEvent::Event> studio = PlayVORow(KVO::Id::kWelcomeStudio);

@@ -3,7 +3,7 @@
 #include "game/show/ShowController.h"
 #include "game/show/ShowSequences.h"
 #include "game/show/cast/CastAnims.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/ShowEvents.h"
 #include "game/show/event/SoundEvents.h"
 #include "game/show/event/StageEvents.h"
@@ -12,6 +12,7 @@
 #include "game/show/states/StateSupport.h"
 #include "game/show/vo/VOBuilders.h"
 #include "platform/Log.h"
+#include "sound/SoundGroup.h"
 
 namespace KShow {
 
@@ -89,7 +90,7 @@ void Explanation(ShowController& show)
     std::shared_ptr<KEvent::Event> update = KEvent::MakeUpdateMainScreens(explanation);
     TextTransition(explanation)->Then(update)->Then(KEvent::MakeWaitTime(kReadingMs))->Then(advance);
     if (question && !question->explanation_vo.IsEmpty())
-        CurrentVoiceOver()->Then(KEvent::MakePlaySound(question->explanation_vo, kExplanationGroup))->Then(advance);
+        CurrentVoiceOver()->Then(KEvent::MakePlaySound(question->explanation_vo, kSoundGroupVoice))->Then(advance);
 }
 
 void NextQuestion(ShowController& show)

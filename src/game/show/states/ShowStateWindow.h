@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/WindowEvents.h"
 
 namespace KShow {
 

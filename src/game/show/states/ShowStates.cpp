@@ -8,7 +8,7 @@
 #include "game/show/screens/QuestionBoard.h"
 #include "game/show/screens/QuestionReveal.h"
 #include "game/show/screens/StudioScreens.h"
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/WindowEvents.h"
 #include "game/show/question/Question.h"
 #include "game/stage/anim/FlunkDropAnim.h"
 

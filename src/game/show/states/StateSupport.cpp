@@ -6,7 +6,7 @@
 #include "game/show/QuestionTimer.h"
 #include "game/show/ShowController.h"
 #include "game/show/cast/KChild.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/question/Question.h"
 #include "game/show/screens/QShow.h"
 #include "game/show/states/ShowStates.h"

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/show/ShowState.h"
 #include "platform/TString.h"
 
 class ShowController;
@@ -14,35 +15,7 @@ class Event;
 // Small pieces the show's states share.
 namespace KShow {
 
-// The show's states by number.
-enum ShowState : int32_t {
-    kShowStart = 0,
-    kIntroduction = 1,
-    kChooseClassmate = 2,
-    kQuestionBoard = 3,
-    kQuestion = 4,
-    kPeekAnswer = 5,
-    kCopyAnswer = 6,
-    kAnswerGiven = 7,
-    kVerdict = 8,
-    kRightAnswer = 9,
-    kWrongAnswer = 10,
-    kExplanation = 11,
-    kSaveHelp = 12,
-    kNextQuestion = 13,
-    kFinalOffer = 14,
-    kFinalQuestion = 15,
-    kFinalVerdict = 16,
-    kFlunkOut = 17,
-    kDropOut = 18,
-    kWin = 19,
-    kShowEnd = 20,
-};
 
-// The group the show's sounds and its music are played in.
-constexpr int32_t kShowSoundGroup = 1000;
-// The group of a question's explanation voice-over.
-constexpr int32_t kExplanationGroup = 3000;
 
 // The voice-over player's line when one is still running, else a dummy.
 std::shared_ptr<KEvent::Event> CurrentVoiceOver();

@@ -1,6 +1,6 @@
 #include "game/show/vo/KVOElem.h"
 
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/vo/VOPlayer.h"
 #include "game/stage/scene/SceneText.h"
 #include "platform/Log.h"

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/show/QuestionTimer.h"
 #include "game/show/ShowController.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/question/Question.h"
 #include "game/show/vo/VOIds.h"
 #include "game/show/vo/VOTable.h"

@@ -4,12 +4,13 @@
 
 #include "game/show/GameSettings.h"
 #include "game/show/cast/CastAnims.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/show/event/SoundEvents.h"
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/WindowEvents.h"
 #include "game/show/vo/KVOElem.h"
 #include "game/show/vo/SubTitle.h"
 #include "game/show/vo/VOIds.h"
+#include "sound/SoundGroup.h"
 
 namespace KVO {
 
@@ -25,7 +26,7 @@ bool IsRunning(const std::shared_ptr<KEvent::Event>& event)
 // for it (logged), so the show keeps its pace.
 std::shared_ptr<KEvent::Event> MakeLineSound(const KVOElem& row)
 {
-    std::shared_ptr<KEvent::ePlaySound> sound = KEvent::MakePlaySound(row.AudioFile, VOPlayer::kVoiceGroup);
+    std::shared_ptr<KEvent::ePlaySound> sound = KEvent::MakePlaySound(row.AudioFile, kSoundGroupVoice);
     int32_t pagesEnd = 0;
     for (int32_t i = 0; i < row.PageCount(); ++i) {
         TString text;

@@ -23,7 +23,6 @@ class KVOElem;
 // Made on first use. Main thread only.
 class VOPlayer : public KScene::SubtitleHost {
 public:
-    static constexpr int32_t kVoiceGroup = 3000;
     // The priority of the host's talking animation.
     static constexpr int32_t kTalkPriority = 2;
 

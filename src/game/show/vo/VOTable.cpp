@@ -1,7 +1,7 @@
 #include "game/show/vo/VOTable.h"
 
-#include "game/show/MTRandom.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/MTRandom.h"
+#include "game/base/event/CoreEvents.h"
 #include "platform/Log.h"
 #include "platform/XmlNode.h"
 #include "platform/XmlParser.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "app/Application.h"
-#include "game/show/MoneyLadder.h"
-#include "game/show/ShowController.h"
-#include "game/show/event/CoreEvents.h"
+#include "game/base/MoneyLadder.h"
+#include "game/base/event/CoreEvents.h"
+#include "game/stage/StageLinks.h"
 #include "platform/Log.h"
 #include "platform/StringTable.h"
 #include "render/DrawParams.h"
@@ -107,88 +107,137 @@ std::shared_ptr<StaticTextAnim> MakeLadderText(int32_t first, int32_t index,
     return MakeStaticTextAnim(LadderLabel(index), LadderTextRect(first, index), owner);
 }
 
+namespace {
+
+using KEvent::EventPtr;
+
+// The display's four tracks; the counter's first pass opens track 1.
+struct MoneyTracks {
+    MultiAnim::Track* counter = nullptr;
+    MultiAnim::Track* steps = nullptr;
+    MultiAnim::Track* labels = nullptr;
+    MultiAnim::Track* flares = nullptr;
+    std::shared_ptr<SimpleAnim> firstPass;
+};
+
+// Where the step chain has got to: the last step's fade and flare.
+struct StepEnds {
+    EventPtr fade;
+    EventPtr flare;
+};
+
+int32_t ClampToLadder(int32_t count)
+{
+    if (count >= 0 && count <= kMoneyLadderSteps)
+        return count;
+    const int32_t shown = count < 0 ? 0 : kMoneyLadderSteps;
+    WriteLog("Money display: %d right answers is off the ladder; %d is shown", int(count), int(shown));
+    return shown;
+}
+
+// Track 1 gets the counter's first pass; tracks 2 to 4 (steps, labels,
+// flares) start when it has ended.
+MoneyTracks AddTracks(MultiAnim& group)
+{
+    MoneyTracks tracks;
+    tracks.counter = group.AddTrack();
+    tracks.firstPass = SimpleAnim::Create(TString("anim/money.xml"), At(TVec2(0, 0)), 0, TString(), false);
+    tracks.firstPass->SetFps(kCounterFps);
+    tracks.counter->AppendAnim(tracks.firstPass);
+
+    tracks.steps = group.AddTrack();
+    tracks.labels = group.AddTrack();
+    tracks.flares = group.AddTrack();
+    tracks.firstPass->GetEvent()->Then(tracks.steps->GetStartEvent());
+    tracks.steps->GetStartEvent()->Then(tracks.labels->GetStartEvent());
+    tracks.labels->GetStartEvent()->Then(tracks.flares->GetStartEvent());
+    return tracks;
+}
+
+// The counter's hold after its first pass, looping until release has
+// finished; returns its event, which the labels and highlights live by.
+EventPtr AddCounterHold(const MoneyTracks& tracks, const EventPtr& release)
+{
+    std::shared_ptr<SimpleAnim> holdPass = SimpleAnim::CreateLooping(
+        TString("anim/money.xml"), At(TVec2(0, 0)), release, TString(kCounterHoldList), false);
+    holdPass->SetFps(kCounterFps);
+    tracks.counter->AppendAnim(holdPass);
+    const EventPtr shown = holdPass->GetEvent();
+    tracks.firstPass->GetEvent()->Then(shown);
+    return shown;
+}
+
+// The eleven labels, from index 1 with honours.
+void AddLabels(MultiAnim::Track* labels, bool honours, const EventPtr& shown)
+{
+    const int32_t first = honours ? 1 : 0;
+    for (int32_t i = first; i < first + kLabelCount; ++i)
+        labels->AppendAnim(MakeLadderText(first, i, shown));
+}
+
+// Step k's fade (then its highlight) and flare, both waiting for both
+// pieces of the step below.
+StepEnds AddStep(const MoneyTracks& tracks, int32_t k, const StepEnds& below, const EventPtr& shown)
+{
+    std::shared_ptr<SimpleAnim> fade = MakeBlueFade(k);
+    fade->SetFps(kStepFps);
+    tracks.steps->AppendAnim(fade);
+    std::shared_ptr<StaticImageAnim> highlight = MakeLadderHighlight(k, shown);
+    tracks.steps->AppendAnim(highlight);
+    std::shared_ptr<SimpleAnim> flare = MakeFlare(k);
+    flare->SetFps(kStepFps);
+    tracks.flares->AppendAnim(flare);
+
+    const StepEnds step{fade->GetEvent(), flare->GetEvent()};
+    below.fade->Then(step.fade);
+    below.flare->Then(step.fade);
+    below.fade->Then(step.flare);
+    below.flare->Then(step.flare);
+    step.fade->Then(highlight->GetEvent());
+    return step;
+}
+
+// Once the last step is lit, the counter holds kHoldMs (and until hold
+// has finished, when given), then release ends its loop.
+void ReleaseAfterHold(const StepEnds& last, const EventPtr& hold, const EventPtr& release)
+{
+    EventPtr wait = KEvent::MakeWaitTime(kHoldMs);
+    last.fade->Then(wait);
+    last.flare->Then(wait);
+    wait->Then(release);
+    if (hold)
+        hold->Then(release);
+}
+
+} // namespace
+
 std::shared_ptr<KEvent::Event> MakeMoneyAnim(std::shared_ptr<KEvent::Event>& out, int32_t count,
                                              const std::shared_ptr<KEvent::Event>& afterEvent,
                                              const std::shared_ptr<KEvent::Event>& hold, bool honours,
                                              TWindow* parent)
 {
-    if (count < 0 || count > kMoneyLadderSteps) {
-        WriteLog("Money display: %d right answers is off the ladder; %d is shown", int(count),
-                 count < 0 ? 0 : int(kMoneyLadderSteps));
-        count = count < 0 ? 0 : kMoneyLadderSteps;
-    }
+    count = ClampToLadder(count);
     if (gDisplay)
         gDisplay->Stop();
-    std::shared_ptr<KEvent::Event> after = afterEvent;
-    if (!after)
-        after = KEvent::MakeDummy();
+    const EventPtr after = afterEvent ? afterEvent : KEvent::MakeDummy();
 
     std::shared_ptr<MultiAnim> group = MultiAnim::Create();
     gDisplay = group;
     after->Then(group->GetStartEvent());
+    const MoneyTracks tracks = AddTracks(*group);
 
-    // Track 1: the counter's first pass, then its hold.
-    MultiAnim::Track* counterTrack = group->AddTrack();
-    const TDrawParams origin = At(TVec2(0, 0));
-    std::shared_ptr<SimpleAnim> firstPass =
-        SimpleAnim::Create(TString("anim/money.xml"), origin, 0, TString(), false);
-    firstPass->SetFps(kCounterFps);
-    counterTrack->AppendAnim(firstPass);
+    // The first step waits for the flare track's start; the counter's loop
+    // ends when release has finished.
+    StepEnds ends{KEvent::MakeDummy(), KEvent::MakeDummy()};
+    const EventPtr release = KEvent::MakeDummy();
+    tracks.flares->GetStartEvent()->Then(ends.fade);
+    tracks.flares->GetStartEvent()->Then(ends.flare);
 
-    // Tracks 2 to 4 start when the first pass has ended.
-    MultiAnim::Track* stepTrack = group->AddTrack();
-    MultiAnim::Track* labelTrack = group->AddTrack();
-    MultiAnim::Track* flareTrack = group->AddTrack();
-    firstPass->GetEvent()->Then(stepTrack->GetStartEvent());
-    stepTrack->GetStartEvent()->Then(labelTrack->GetStartEvent());
-    labelTrack->GetStartEvent()->Then(flareTrack->GetStartEvent());
-
-    std::shared_ptr<KEvent::Event> d1 = KEvent::MakeDummy();
-    std::shared_ptr<KEvent::Event> d2 = KEvent::MakeDummy();
-    std::shared_ptr<KEvent::Event> d3 = KEvent::MakeDummy();
-    flareTrack->GetStartEvent()->Then(d1);
-    flareTrack->GetStartEvent()->Then(d2);
-
-    std::shared_ptr<SimpleAnim> holdPass =
-        SimpleAnim::CreateLooping(TString("anim/money.xml"), origin, d3, TString(kCounterHoldList), false);
-    holdPass->SetFps(kCounterFps);
-    counterTrack->AppendAnim(holdPass);
-    const std::shared_ptr<KEvent::Event> shown = holdPass->GetEvent();
-    firstPass->GetEvent()->Then(shown);
-
-    const int32_t first = honours ? 1 : 0;
-    for (int32_t i = first; i < first + kLabelCount; ++i)
-        labelTrack->AppendAnim(MakeLadderText(first, i, shown));
-
-    // Each step waits for both pieces of the step below.
-    std::shared_ptr<KEvent::Event> lastFade = d1, lastFlare = d2;
-    for (int32_t k = 0; k < count; ++k) {
-        std::shared_ptr<SimpleAnim> fade = MakeBlueFade(k);
-        fade->SetFps(kStepFps);
-        stepTrack->AppendAnim(fade);
-        std::shared_ptr<StaticImageAnim> highlight = MakeLadderHighlight(k, shown);
-        stepTrack->AppendAnim(highlight);
-        std::shared_ptr<SimpleAnim> flare = MakeFlare(k);
-        flare->SetFps(kStepFps);
-        flareTrack->AppendAnim(flare);
-
-        const std::shared_ptr<KEvent::Event> fadeEvent = fade->GetEvent();
-        const std::shared_ptr<KEvent::Event> flareEvent = flare->GetEvent();
-        lastFade->Then(fadeEvent);
-        lastFlare->Then(fadeEvent);
-        lastFade->Then(flareEvent);
-        lastFlare->Then(flareEvent);
-        fadeEvent->Then(highlight->GetEvent());
-        lastFade = fadeEvent;
-        lastFlare = flareEvent;
-    }
-
-    std::shared_ptr<KEvent::Event> wait = KEvent::MakeWaitTime(kHoldMs);
-    lastFade->Then(wait);
-    lastFlare->Then(wait);
-    wait->Then(d3);
-    if (hold)
-        hold->Then(d3);
+    const EventPtr shown = AddCounterHold(tracks, release);
+    AddLabels(tracks.labels, honours, shown);
+    for (int32_t k = 0; k < count; ++k)
+        ends = AddStep(tracks, k, ends, shown);
+    ReleaseAfterHold(ends, hold, release);
 
     group->ShowInWindow(out, parent);
     if (out)
@@ -200,7 +249,8 @@ std::shared_ptr<KEvent::Event> MakeMoneyAnim(std::shared_ptr<KEvent::Event>& out
                                              const std::shared_ptr<KEvent::Event>& after,
                                              const std::shared_ptr<KEvent::Event>& hold)
 {
-    const bool honours = ShowController::Instance()->GetRecord().honours;
+    const KScene::StageShow* show = KScene::GetStageShow();
+    const bool honours = show && show->HasHonours();
     return MakeMoneyAnim(out, count, after, hold, honours, gParent);
 }
 

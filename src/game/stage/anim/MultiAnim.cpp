@@ -1,7 +1,7 @@
 #include "game/stage/anim/MultiAnim.h"
 
-#include "game/show/event/CoreEvents.h"
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/CoreEvents.h"
+#include "game/base/event/WindowEvents.h"
 #include "game/stage/anim/AnimWindow.h"
 #include "platform/Log.h"
 

@@ -1,6 +1,6 @@
 #include "game/stage/anim/ShowAnimLua.h"
 
-#include "game/show/event/Event.h"
+#include "game/base/event/Event.h"
 #include "game/stage/anim/FlunkDropAnim.h"
 #include "game/stage/anim/MoneyAnim.h"
 #include "game/stage/anim/MultiAnim.h"

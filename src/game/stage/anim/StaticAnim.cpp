@@ -1,6 +1,6 @@
 #include "game/stage/anim/StaticAnim.h"
 
-#include "game/show/event/Event.h"
+#include "game/base/event/Event.h"
 #include "game/stage/anim/AnimEvent.h"
 #include "render/TextLayout.h"
 #include "render/Texture.h"

@@ -1,6 +1,6 @@
 #include "game/stage/camera/CameraAnimator.h"
 
-#include "game/show/event/Event.h"
+#include "game/base/event/Event.h"
 #include "game/stage/anim/Interpolate.h"
 #include "game/stage/camera/CameraAngles.h"
 #include "game/stage/camera/CameraShots.h"

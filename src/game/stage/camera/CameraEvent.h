@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/show/event/Event.h"
+#include "game/base/event/Event.h"
 #include "game/stage/scene/CameraRecord.h"
 
 namespace KScene {

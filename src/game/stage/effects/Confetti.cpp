@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 #include "game/stage/effects/HslColor.h"
 #include "platform/Log.h"
 #include "render/Renderer.h"

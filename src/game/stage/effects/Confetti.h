@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/show/event/ShowLinks.h"
+#include "game/base/event/ShowLinks.h"
 #include "platform/Color.h"
 #include "platform/Matrix.h"
 #include "platform/Task.h"

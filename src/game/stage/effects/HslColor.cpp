@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 #include "game/stage/model/KBoneAnim.h"
 #include "game/stage/model/XElem.h"
 #include "game/stage/scene/SceneText.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/show/event/Event.h"
+#include "game/base/event/Event.h"
 #include "game/stage/model/XTransform.h"
 #include "platform/Clock.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/show/event/CoreEvents.h"
-#include "game/show/event/EventManager.h"
+#include "game/base/event/CoreEvents.h"
+#include "game/base/event/EventManager.h"
 #include "game/stage/anim/AnimManager.h"
 #include "game/stage/anim/FlunkDropAnim.h"
 #include "game/stage/anim/MoneyAnim.h"

@@ -5,9 +5,10 @@
 
 // The game's random source: the MT19937 Mersenne twister (the published
 // reference seeding by one word and by an array, its refill and tempering)
-// with derived draws. One instance serves the show (Instance, seeded from
-// the top modal window's clock on first use); a default-constructed one has
-// a fixed key, so its sequence is the same in every run. Main thread only.
+// with derived draws. One instance serves the show (Instance, seeded on
+// first use by the seed source its user installs, else by 0); a
+// default-constructed one has a fixed key, so its sequence is the same in
+// every run. Main thread only.
 class MTRandom {
 public:
     // Seeded by InitByArray with the fixed default key.
@@ -17,6 +18,9 @@ public:
     // later Instance makes a new one).
     static MTRandom* Instance();
     static void Destroy();
+    // Where the show's instance takes its seed when it is made; null: 0.
+    using SeedSource = uint32_t (*)();
+    static void SetSeedSource(SeedSource source);
 
     // The reference seeding by one word; by an array of key words.
     void Seed(uint32_t seed);

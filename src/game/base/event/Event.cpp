@@ -1,6 +1,6 @@
-#include "game/show/event/Event.h"
+#include "game/base/event/Event.h"
 
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 #include "platform/Log.h"
 
 namespace KEvent {

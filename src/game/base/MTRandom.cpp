@@ -1,9 +1,7 @@
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 
 #include <cmath>
 
-#include "ui/ModalWindow.h"
-#include "ui/WindowManager.h"
 
 namespace {
 
@@ -17,6 +15,7 @@ constexpr uint32_t kLowerMask = 0x7FFFFFFFu;
 constexpr uint32_t kDefaultKey[4] = {0x123, 0x234, 0x345, 0x456};
 
 MTRandom* gInstance = nullptr;
+MTRandom::SeedSource gSeedSource = nullptr;
 
 } // namespace
 
@@ -29,12 +28,7 @@ MTRandom* MTRandom::Instance()
 {
     if (!gInstance) {
         gInstance = new MTRandom();
-        // The top modal window's clock: how long the screen has been up.
-        uint32_t seed = 0;
-        if (TWindowManager* manager = GetWindowManager())
-            if (TModalWindow* top = manager->GetTopModal())
-                seed = top->GetClock().GetTime();
-        gInstance->Seed(seed);
+        gInstance->Seed(gSeedSource ? gSeedSource() : 0);
         gInstance->mHasSpare = false;
         gInstance->mSpare = 0.0;
     }
@@ -45,6 +39,11 @@ void MTRandom::Destroy()
 {
     delete gInstance;
     gInstance = nullptr;
+}
+
+void MTRandom::SetSeedSource(SeedSource source)
+{
+    gSeedSource = source;
 }
 
 void MTRandom::Seed(uint32_t seed)

@@ -3,7 +3,7 @@
 #include <memory>
 #include <unordered_set>
 
-#include "game/show/event/Event.h"
+#include "game/base/event/Event.h"
 #include "platform/Clock.h"
 
 namespace KEvent {

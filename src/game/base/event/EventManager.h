@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/show/event/Event.h"
+#include "game/base/event/Event.h"
 
 namespace KEvent {
 

@@ -1,6 +1,6 @@
-#include "game/show/event/WindowEvents.h"
+#include "game/base/event/WindowEvents.h"
 
-#include "game/show/event/ShowLinks.h"
+#include "game/base/event/ShowLinks.h"
 #include "platform/Log.h"
 #include "ui/WindowManager.h"
 

@@ -1,4 +1,4 @@
-#include "game/show/event/CoreEvents.h"
+#include "game/base/event/CoreEvents.h"
 
 #include "platform/Log.h"
 

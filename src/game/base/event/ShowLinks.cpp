@@ -1,4 +1,4 @@
-#include "game/show/event/ShowLinks.h"
+#include "game/base/event/ShowLinks.h"
 
 namespace KEvent {
 

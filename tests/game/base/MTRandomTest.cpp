@@ -8,7 +8,7 @@
 #include <numeric>
 #include <random>
 
-#include "game/show/MTRandom.h"
+#include "game/base/MTRandom.h"
 
 namespace {
 
@@ -56,9 +56,18 @@ TEST(MTRandomTest, ArraySeedingGivesTheReferenceSequence)
     EXPECT_EQ(fixed.NextWord(), 955945823u);
 }
 
-TEST(MTRandomTest, TheShowsInstanceIsSeededFromTheClockOnceAndMadeAgainAfterDestroy)
+int gSeedReads = 0;
+
+uint32_t CountedSeed()
 {
-    // Without a window manager the clock reads 0.
+    ++gSeedReads;
+    return 4242;
+}
+
+TEST(MTRandomTest, TheShowsInstanceIsSeededFromItsSourceOnceAndMadeAgainAfterDestroy)
+{
+    // Without a seed source the seed is 0.
+    MTRandom::SetSeedSource(nullptr);
     MTRandom::Destroy();
     MTRandom* first = MTRandom::Instance();
     EXPECT_EQ(MTRandom::Instance(), first);
@@ -72,6 +81,18 @@ TEST(MTRandomTest, TheShowsInstanceIsSeededFromTheClockOnceAndMadeAgainAfterDest
     EXPECT_EQ(second->NextWord(), fresh.NextWord()) << "the same clock value gives the same sequence";
     MTRandom::Destroy();
     MTRandom::Destroy(); // nothing left: does nothing
+
+    // The caller's source gives the seed, read once when the instance is made.
+    MTRandom::SetSeedSource(&CountedSeed);
+    gSeedReads = 0;
+    MTRandom* seeded = MTRandom::Instance();
+    MTRandom::Instance();
+    EXPECT_EQ(gSeedReads, 1);
+    MTRandom fromSource = SeededWith(4242);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(seeded->NextWord(), fromSource.NextWord());
+    MTRandom::SetSeedSource(nullptr);
+    MTRandom::Destroy();
 }
 
 TEST(MTRandomTest, UnitFloatStaysBelowOne)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/show/MoneyLadder.h"
+#include "game/base/MoneyLadder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/show/MoneyLadder.h"
+#include "game/base/MoneyLadder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/show/event/EventManager.h"
+#include "game/base/event/EventManager.h"
 
 #include "ui/WindowManager.h"
 
