@@ -185,7 +185,7 @@ TEST_F(SavedShowStatesTest, AShowThatCannotBePlayedEndsAsItStartsAndSavesNothing
             KQuestion::QuestionDB::Install(std::make_unique<KQuestion::QuestionDB>(*MTRandom::Instance()));
         mLog.Restart();
         StartShow(c.continued);
-        EXPECT_EQ(States(), (std::vector<int>{0, ShowController::kEndState})) << Dump();
+        EXPECT_EQ(States(), (std::vector<int>{0, KShow::kShowEnd})) << Dump();
         EXPECT_EQ(Eval("TakeShowRefusal()"), c.why);
         EXPECT_EQ(Eval("TakeShowRefusal()"), "") << "the menu takes it once";
         EXPECT_EQ(mLog.Count("Show: cannot be played"), 1) << mLog.Text();
