@@ -26,6 +26,7 @@ void CursorThread(TPlatformApp* app)
             if (platform->MoveMouse(-1, -1).x == -1)
                 wait = kCursorIdleIntervalMs;
         }
+        app->mCursorPasses.fetch_add(1);
         std::unique_lock<std::mutex> lock(gWakeMutex);
         gWake.wait_for(lock, std::chrono::milliseconds(wait), [app] { return app->mCursorStop.load(); });
     }

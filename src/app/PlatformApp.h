@@ -130,6 +130,8 @@ public:
     void StartCursorThread();
     void StopCursorThread();
     bool IsCursorThreadRunning() const { return mCursorThread.joinable(); }
+    // Passes the cursor thread has finished (each looks at the pointer once).
+    uint64_t GetCursorThreadPasses() const { return mCursorPasses.load(); }
 
     // Opens an address with the desktop's handler, or, when hosted, with the
     // "-host=" program. The address is passed as one argument, never through
@@ -175,6 +177,7 @@ private:
     // Cursor thread: runs until mCursorStop is set, then is joined.
     std::thread mCursorThread;
     std::atomic<bool> mCursorStop{false};
+    std::atomic<uint64_t> mCursorPasses{0};
     friend void CursorThread(TPlatformApp* app);
 
     std::unique_ptr<TAppDisplayHost> mDisplayHost; // installed while the object lives
