@@ -1,11 +1,11 @@
 # The cast (the host and the five classmates: .x models, their pictures and
-# bone-animation files), made at build time by tools/make-cast.py (the
-# tools/assetgen package) into the build's assets folder, and the small .x
-# files the model reader's tests load, made by tools/make-x-fixtures.py into
+# bone-animation files), made at build time by tools/assets/make-cast.py (the
+# tools/assets/assetgen package) into the build's assets folder, and the small .x
+# files the model reader's tests load, made by tools/assets/make-x-fixtures.py into
 # the build's test-x/ folder. See docs/cast.md.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-file(GLOB cast_modules CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/assetgen/*.py)
+file(GLOB cast_modules CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/assets/assetgen/*.py)
 
 # Runs `script --list` at configure time and gives the files it writes
 # under folder.
@@ -24,7 +24,7 @@ function(cast_outputs script folder out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-set(x_fixtures_script ${CMAKE_SOURCE_DIR}/tools/make-x-fixtures.py)
+set(x_fixtures_script ${CMAKE_SOURCE_DIR}/tools/assets/make-x-fixtures.py)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${x_fixtures_script})
 cast_outputs(${x_fixtures_script} ${CMAKE_BINARY_DIR}/test-x x_fixture_files)
 add_custom_command(OUTPUT ${x_fixture_files}
@@ -33,12 +33,12 @@ add_custom_command(OUTPUT ${x_fixture_files}
   COMMENT "Writing the .x test files")
 add_custom_target(x_fixtures ALL DEPENDS ${x_fixture_files})
 
-set(cast_script ${CMAKE_SOURCE_DIR}/tools/make-cast.py)
+set(cast_script ${CMAKE_SOURCE_DIR}/tools/assets/make-cast.py)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${cast_script}
-  ${CMAKE_SOURCE_DIR}/tools/assetgen/cast.py ${CMAKE_SOURCE_DIR}/tools/assetgen/cast_looks.py)
+  ${CMAKE_SOURCE_DIR}/tools/assets/assetgen/cast.py ${CMAKE_SOURCE_DIR}/tools/assets/assetgen/cast_looks.py)
 cast_outputs(${cast_script} ${CMAKE_BINARY_DIR}/assets cast_files)
 add_custom_command(OUTPUT ${cast_files}
   COMMAND ${Python3_EXECUTABLE} ${cast_script} ${CMAKE_BINARY_DIR}/assets
-  DEPENDS ${cast_script} ${cast_modules} ${CMAKE_SOURCE_DIR}/tools/pngwrite.py
+  DEPENDS ${cast_script} ${cast_modules} ${CMAKE_SOURCE_DIR}/tools/assets/pngwrite.py
   COMMENT "Building the cast")
 add_custom_target(cast ALL DEPENDS ${cast_files})

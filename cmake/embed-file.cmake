@@ -1,7 +1,7 @@
 # Writes a file's bytes into a C++ header as an array, so that the program
 # carries it as a resource of its own.
 #
-#   cmake -DIN=file -DOUT=header.h -DNAME=kSymbol -P tools/embed-file.cmake
+#   cmake -DIN=file -DOUT=header.h -DNAME=kSymbol -P cmake/embed-file.cmake
 file(READ "${IN}" hex HEX)
 string(LENGTH "${hex}" digits)
 math(EXPR size "${digits} / 2")

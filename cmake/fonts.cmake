@@ -1,5 +1,5 @@
-# Our vector fonts, made at build time by make_font (tools/make-font.cpp) from
-# free faces that Debian packages (tools/setup installs them):
+# Our vector fonts, made at build time by make_font (tools/assets/make-font.cpp)
+# from free faces that Debian packages (tools/setup installs them):
 #   the built-in font      generated/render/BuiltinFontData.h (DejaVu Sans)
 #   assets/fonts/default.mvec, plain.mvec   DejaVu Sans
 #   assets/fonts/bold.mvec                  DejaVu Sans Bold
@@ -11,9 +11,8 @@
 # They go into the build's copy of assets/, never into the source tree.
 find_package(Freetype REQUIRED)
 
-add_executable(make_font ${CMAKE_SOURCE_DIR}/tools/make-font.cpp)
+add_executable(make_font ${CMAKE_SOURCE_DIR}/tools/assets/make-font.cpp)
 target_link_libraries(make_font PRIVATE Freetype::Freetype)
-target_include_directories(make_font PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 
 function(quillory_find_face var file suffix package)
   find_file(${var} ${file} PATHS /usr/share/fonts PATH_SUFFIXES ${suffix} NO_DEFAULT_PATH)

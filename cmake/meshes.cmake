@@ -1,7 +1,7 @@
-# The OBJ to .mesh converter (tools/obj2mesh.cpp), and the meshes the render
+# The OBJ to .mesh converter (tools/assets/obj2mesh.cpp), and the meshes the render
 # tests draw, made with it from tests/render/fixtures/*.obj into the build's
 # test-meshes/ folder.
-add_executable(obj2mesh ${CMAKE_SOURCE_DIR}/tools/obj2mesh.cpp)
+add_executable(obj2mesh ${CMAKE_SOURCE_DIR}/tools/assets/obj2mesh.cpp)
 set_target_properties(obj2mesh PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 file(GLOB test_mesh_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/render/fixtures/*.obj)

@@ -1,4 +1,4 @@
-# Our sounds, made at build time by tools/make-sounds with sox and oggenc
+# Our sounds, made at build time by tools/assets/make-sounds with sox and oggenc
 # (tools/setup installs both): the effects under assets/sfx, the audience beds
 # under assets/sfx/audience and the music cues under assets/music. They go
 # into the build's copy of assets/, never into the source tree.
@@ -22,7 +22,7 @@ foreach(name ${sound_names})
   list(APPEND sound_files ${CMAKE_BINARY_DIR}/assets/${name}.ogg)
 endforeach()
 add_custom_command(OUTPUT ${sound_files}
-  COMMAND ${CMAKE_SOURCE_DIR}/tools/make-sounds ${CMAKE_BINARY_DIR}/assets
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make-sounds
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/assets/make-sounds ${CMAKE_BINARY_DIR}/assets
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/assets/make-sounds
   COMMENT "Making the sounds")
 add_custom_target(sounds ALL DEPENDS ${sound_files})

@@ -1,4 +1,4 @@
-# The widget textures, made at build time by tools/make-ui-textures.py into
+# The widget textures, made at build time by tools/assets/make-ui-textures.py into
 # the build's assets/ui, never into the source tree.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -25,8 +25,8 @@ foreach(name ${ui_texture_names})
   list(APPEND ui_texture_files ${CMAKE_BINARY_DIR}/assets/ui/${name}.png)
 endforeach()
 add_custom_command(OUTPUT ${ui_texture_files}
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make-ui-textures.py ${CMAKE_BINARY_DIR}/assets/ui
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make-ui-textures.py ${CMAKE_SOURCE_DIR}/tools/pngwrite.py
-          ${CMAKE_SOURCE_DIR}/tools/ui_answer_textures.py ${CMAKE_SOURCE_DIR}/tools/ui_loading_textures.py
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/assets/make-ui-textures.py ${CMAKE_BINARY_DIR}/assets/ui
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/assets/make-ui-textures.py ${CMAKE_SOURCE_DIR}/tools/assets/pngwrite.py
+          ${CMAKE_SOURCE_DIR}/tools/assets/ui_answer_textures.py ${CMAKE_SOURCE_DIR}/tools/assets/ui_loading_textures.py
   COMMENT "Making the widget textures")
 add_custom_target(ui_textures ALL DEPENDS ${ui_texture_files})

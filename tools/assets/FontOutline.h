@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "support/MvecWriter.h"
+#include "MvecWriter.h"
 
 namespace font_outline {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Wavefront OBJ to .mesh conversion, shared by tools/obj2mesh.cpp and its
+// Wavefront OBJ to .mesh conversion, shared by tools/assets/obj2mesh.cpp and its
 // tests. Reads "v", "vt", "vn" and "f" (any other statement is skipped);
 // faces may be triangles or convex polygons, which are cut into fans, with
 // corners written v, v/vt, v//vn or v/vt/vn, negative indices counting back

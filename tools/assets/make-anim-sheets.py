@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the show's 2D animation sheets and their still images into the
-build's assets folder (tools/anim-sheets.cmake runs it):
+build's assets folder (cmake/anim-sheets.cmake runs it):
 
     make-anim-sheets.py ASSETS           writes ASSETS/anim/<name>.xml, .png
     make-anim-sheets.py --list           prints the files it writes, one a line

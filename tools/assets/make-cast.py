@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds the cast into the build's assets folder (tools/cast.cmake runs it):
+"""Builds the cast into the build's assets folder (cmake/cast.cmake runs it):
 
     make-cast.py ASSETS     writes ASSETS/mesh/kids/kid1..5.x and .xml,
                             ASSETS/mesh/varnum/varnum.x and .xml and their

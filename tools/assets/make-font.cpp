@@ -3,7 +3,6 @@
 //
 //   make_font FACE OUT.mvec               a font file
 //   make_font --header NAME FACE OUT.h    the font as an array NAME
-//   make_font --synthetic OUT.mvec        the small test font of known metrics
 //
 // Units: the face is scaled so that the top of "W" plus the deepest ink
 // below the baseline among the ASCII characters (the underscore excepted)
@@ -23,8 +22,7 @@
 #include <vector>
 
 #include "FontOutline.h"
-#include "support/MvecWriter.h"
-#include "support/SyntheticFont.h"
+#include "MvecWriter.h"
 
 namespace {
 
@@ -226,8 +224,7 @@ bool WriteHeader(const std::string& path, const std::string& name, const std::st
 int Usage()
 {
     std::fprintf(stderr, "usage: make_font FACE OUT.mvec\n"
-                         "       make_font --header NAME FACE OUT.h\n"
-                         "       make_font --synthetic OUT.mvec\n");
+                         "       make_font --header NAME FACE OUT.h\n");
     return 2;
 }
 
@@ -236,8 +233,6 @@ int Usage()
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 2 && args[0] == "--synthetic")
-        return WriteFile(args[1], synthetic_font::Bytes()) ? 0 : 1;
     std::string header;
     if (args.size() == 4 && args[0] == "--header") {
         header = args[1];

@@ -66,7 +66,7 @@ def pixels():
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("png", nargs="?", default=os.path.join(root, "assets/icon.png"))
     args = parser.parse_args()

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds the studio set into the build's assets folder (tools/studio.cmake
+"""Builds the studio set into the build's assets folder (cmake/studio.cmake
 runs it):
 
     make-studio.py ASSETS     writes ASSETS/mesh/set/Set.xml, layout.xml and

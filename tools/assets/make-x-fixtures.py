@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the small .x files the model reader's tests load (tools/cast.cmake
+"""Writes the small .x files the model reader's tests load (cmake/cast.cmake
 runs it into the build's test-x/ folder):
 
     make-x-fixtures.py FOLDER     writes the files

@@ -1,4 +1,4 @@
-"""The answer windows' pictures, drawn for tools/make-ui-textures.py: the
+"""The answer windows' pictures, drawn for tools/assets/make-ui-textures.py: the
 chalkboard answer panel in its wooden frame, the chalk-framed answer
 choices (off, on, and both rolled over), the chalk line a typed answer is
 written on, the wooden tray behind the helps, and the three help badges

@@ -1,4 +1,4 @@
-"""The loading screen's pictures, drawn for tools/make-ui-textures.py: the
+"""The loading screen's pictures, drawn for tools/assets/make-ui-textures.py: the
 progress bar (580 x 24, gold, lit along its top and cut by the window's
 width, so its right end is square) and the frame around it (600 x 44: a
 dark groove in a thin gold rim)."""

@@ -8,7 +8,7 @@
 // empty frame is measured. Median wall time and main-thread CPU time per
 // frame.
 //
-//   bench_anims [FRAMES]      (default 200; run it through tools/bench-anims)
+//   bench_anims [FRAMES]      (default 200; run it through tools/bench/run anims)
 #include <SDL.h>
 
 #include <cstdio>

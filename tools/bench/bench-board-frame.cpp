@@ -7,7 +7,7 @@
 // cast alone and an empty frame. Median wall time and main-thread CPU time
 // per frame.
 //
-//   bench_board_frame [FRAMES]   (default 200; run it through tools/bench-board)
+//   bench_board_frame [FRAMES]   (default 200; run it through tools/bench/run board)
 #include <SDL.h>
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // show time it takes on the fake clock), the median wall time of a whole
 // board, and the process's peak resident memory.
 //
-//   bench_board [ROUNDS]      (default 5; run it through tools/bench-board)
+//   bench_board [ROUNDS]      (default 5; run it through tools/bench/run board)
 #include <sys/resource.h>
 
 #include <cstdio>

@@ -6,7 +6,7 @@
 // whole cast posed and drawn a frame through the classmates' shot on the GL
 // device at 800x600, beside an empty frame.
 //
-//   bench_cast [FRAMES]      (default 200; run it through tools/bench-cast)
+//   bench_cast [FRAMES]      (default 200; run it through tools/bench/run cast)
 #include <SDL.h>
 
 #include <assimp/cimport.h>

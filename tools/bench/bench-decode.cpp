@@ -5,7 +5,7 @@
 // from memory into a new buffer of packed RGB rows, alternating. Prints the median time of
 // each and the ratio ours / plain.
 //
-//   bench_decode [N]      (default 30; run it through tools/bench-decode)
+//   bench_decode [N]      (default 30; run it through tools/bench/run decode)
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>

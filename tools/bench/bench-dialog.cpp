@@ -5,7 +5,7 @@
 // with the same styles. No display: only the window tree is timed. Prints
 // the median time of a dialog for each and the ratio script / native.
 //
-//   bench_dialog [ROUNDS]      (default 9; run it through tools/bench-dialog)
+//   bench_dialog [ROUNDS]      (default 9; run it through tools/bench/run dialog)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

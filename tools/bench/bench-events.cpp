@@ -6,7 +6,7 @@
 // and the per-event cost, which stays flat when the pass cost grows
 // linearly with the number of live events.
 //
-//   bench_events [ROUNDS]      (default 9; run it through tools/bench-events)
+//   bench_events [ROUNDS]      (default 9; run it through tools/bench/run events)
 #include <cstdio>
 #include <cstdlib>
 #include <memory>

@@ -5,7 +5,7 @@
 // cache. Prints the median time per page and the glyphs per second it
 // gives; screen figures include the GL driver's line drawing.
 //
-//   bench_glyphs [PAGES]      (default 100; run it through tools/bench-glyphs)
+//   bench_glyphs [PAGES]      (default 100; run it through tools/bench/run glyphs)
 #include <SDL.h>
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 // is timed on its own: without an application there is no string table to
 // name it.
 //
-//   bench_loading [ROUNDS]      (default 3 warm loads; run it through tools/bench-loading)
+//   bench_loading [ROUNDS]      (default 3 warm loads; run it through tools/bench/run loading)
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>

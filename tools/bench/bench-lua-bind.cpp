@@ -4,7 +4,7 @@
 // registered with lua_register that does the same work. Rounds alternate;
 // prints the median time of each and the ratio bound / plain.
 //
-//   bench_lua_bind [ROUNDS]      (default 9; run it through tools/bench-lua-bind)
+//   bench_lua_bind [ROUNDS]      (default 9; run it through tools/bench/run lua-bind)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

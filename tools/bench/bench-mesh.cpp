@@ -6,7 +6,7 @@
 // (and the frame rate it gives) and of the main thread's CPU time per
 // frame, for an empty frame and for the mesh frame, and the load time.
 //
-//   bench_mesh [FRAMES]      (default 200; run it through tools/bench-mesh)
+//   bench_mesh [FRAMES]      (default 200; run it through tools/bench/run mesh)
 #include <SDL.h>
 
 #include <cmath>

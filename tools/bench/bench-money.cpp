@@ -6,7 +6,7 @@
 // event that never finishes keeps it showing. Median wall time and
 // main-thread CPU time per frame.
 //
-//   bench_money [FRAMES]      (default 200; run it through tools/bench-money)
+//   bench_money [FRAMES]      (default 200; run it through tools/bench/run money)
 #include <SDL.h>
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 // the framework's XML reader alone. Prints the median of each and the ratio
 // database / reader.
 //
-//   bench_questions [ROUNDS]      (default 9; run it through tools/bench-questions)
+//   bench_questions [ROUNDS]      (default 9; run it through tools/bench/run questions)
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -7,7 +7,7 @@
 // For each, the median over the frames of the wall time per frame (clear,
 // draw, swap) and of the main thread's CPU time per frame.
 //
-//   bench_reference_gl [FRAMES]      (default 200; tools/bench-render runs it)
+//   bench_reference_gl [FRAMES]      (default 200; tools/bench/run render runs it)
 #include <SDL.h>
 #include <GL/gl.h>
 #include <GL/glext.h>

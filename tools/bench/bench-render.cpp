@@ -7,7 +7,7 @@
 // and of the main thread's CPU time per frame. bench_reference_gl draws the
 // same quads with plain GL.
 //
-//   bench_render [FRAMES]      (default 200; run it through tools/bench-render)
+//   bench_render [FRAMES]      (default 200; run it through tools/bench/run render)
 #include <SDL.h>
 
 #include <algorithm>

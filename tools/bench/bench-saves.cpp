@@ -4,7 +4,7 @@
 // emptied. The user folder is a new folder under $TMPDIR (or /tmp), so the
 // figures depend on that file system's flush.
 //
-//   bench_saves [--benchmark_...]     (run it through tools/bench-saves)
+//   bench_saves [--benchmark_...]     (run it through tools/bench/run saves)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -11,7 +11,7 @@
 // time, with and without the voices; CPU time over wall time.
 //
 //   bench_sound ASSETS_DIR [ROUNDS] [PACE_SECONDS]   (defaults 3, 8; 0 seconds
-//                   skips the real-time runs; run it through tools/bench-sound)
+//                   skips the real-time runs; run it through tools/bench/run sound)
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 // plain texture draws of the frames' source rectangles, and an empty frame
 // is measured. Median wall time and main-thread CPU time per frame.
 //
-//   bench_sprites [FRAMES]      (default 200; run it through tools/bench-sprites)
+//   bench_sprites [FRAMES]      (default 200; run it through tools/bench/run sprites)
 #include <SDL.h>
 
 #include <cstdio>

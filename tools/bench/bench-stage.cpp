@@ -7,7 +7,7 @@
 // speaks a subtitled line. Median wall time and main-thread CPU time per
 // frame.
 //
-//   bench_stage [FRAMES]      (default 200; run it through tools/bench-stage)
+//   bench_stage [FRAMES]      (default 200; run it through tools/bench/run stage)
 #include <SDL.h>
 
 #include <algorithm>

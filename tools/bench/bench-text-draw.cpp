@@ -1,5 +1,5 @@
 // Text drawing benchmark against FreeType: the body-text page of about
-// 3,000 glyphs (tools/bench-page.h) laid out in an 800 x 600 box in the
+// 3,000 glyphs (tools/bench/bench-page.h) laid out in an 800 x 600 box in the
 // generated default font and drawn at 12 pixels into an 800 x 600 texture,
 // cold (a new rasteriser with an empty span cache every page) and warm
 // (the cache filled); then the same characters on the same lines rendered
@@ -7,7 +7,7 @@
 // FT_LOAD_RENDER) and blended into an 800 x 600 BGRA buffer. Prints the
 // medians and the ratios to FreeType.
 //
-//   bench_text_draw FONT.mvec FACE.ttf [PAGES]   (run it through tools/bench-text-draw)
+//   bench_text_draw FONT.mvec FACE.ttf [PAGES]   (run it through tools/bench/run text-draw)
 //
 // Size: our size 12 makes the font's ascent + descent (the top of "W" plus
 // the deepest ASCII ink below the baseline) 0.8 x 12 = 9.6 pixels. The same

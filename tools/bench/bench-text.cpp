@@ -3,7 +3,7 @@
 // breaks) laid out in an 800 x 600 box, again and again, fonts already in
 // the cache. Prints the median time of one layout and glyphs per second.
 //
-//   bench_text FONT_FILE [N]   (default 200; run it through tools/bench-text)
+//   bench_text FONT_FILE [N]   (default 200; run it through tools/bench/run text)
 #include <algorithm>
 #include <cstdio>
 #include <ctime>

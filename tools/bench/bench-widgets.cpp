@@ -6,7 +6,7 @@
 // and the median time to route 1,000 pointer moves through it.
 //
 //   bench_widgets [ROUNDS] [ASSET_DIR]   (default 9 and the build's assets;
-//                                         run it through tools/bench-widgets)
+//                                         run it through tools/bench/run widgets)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmark: the real game at its main menu and during a show.
 
-  tools/bench-game [BUILD_DIR] [RUNS] [BOARD_SECONDS] [SHOW_LP_THREADS]
+  tools/bench/run game [BUILD_DIR] [RUNS] [BOARD_SECONDS] [SHOW_LP_THREADS]
                                           (defaults: build, 5, 10, 2)
 
 1. Exec to the main menu's first presented frame: the game logs the
@@ -307,7 +307,7 @@ def main():
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-n", "161", "-s", "-screen 0 1280x1024x24",
                                sys.executable] + sys.argv)
 
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build"))
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     board_seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 10.0

@@ -4,14 +4,14 @@
 # under each interpreter; the median wall time is reported with the ratio
 # ours/stock (below 1 means ours is faster). Both must print the same.
 #
-#   tools/bench-lua [BUILD_DIR] [RUNS]     (defaults: build, 5)
+#   tools/bench/run lua [BUILD_DIR] [RUNS]     (defaults: build, 5)
 #
 # Use an optimised build (the default `build` folder is RelWithDebInfo), not
 # a sanitizer build.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
+root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build}
 runs=${2:-5}
 ours=$build/quillory-lua
@@ -52,7 +52,7 @@ total_stock=0
 log_sum=0
 count=0
 status=0
-for script in "$here"/bench/lua/*.lua; do
+for script in "$here"/lua/*.lua; do
   name=$(basename "$script")
   ours_times=()
   stock_times=()

@@ -19,7 +19,7 @@
 // above the limit.
 //
 //   soak_shows [SHOWS] [MAX_KB_PER_SHOW]   (defaults 100, 16; run it
-//   through tools/soak-shows)
+//   through tools/bench/run soak-shows)
 //
 // The limit: resident memory is read in whole pages and the allocator and
 // the Lua collector move it a little from show to show (0 to 2 KB a show

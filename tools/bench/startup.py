@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmark: start-up time and idle CPU use of the game.
 
-  tools/bench-startup [BUILD_DIR] [RUNS]     (defaults: build, 5)
+  tools/bench/run startup [BUILD_DIR] [RUNS]     (defaults: build, 5)
 
 Starts BUILD_DIR/quillory RUNS times and reports the median time from
 spawning the process to its first idle event (the game logs the monotonic
@@ -86,7 +86,7 @@ def main():
             sys.exit("bench-startup: no $DISPLAY and no xvfb-run")
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable] + sys.argv)
 
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build")
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     binary = os.path.join(build, "quillory")

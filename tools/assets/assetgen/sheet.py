@@ -104,7 +104,7 @@ class Sheet:
         q = xml.sax.saxutils.quoteattr
         width, height = self.size
         lines = ['<?xml version="1.0" encoding="utf-8"?>',
-                 '<sequence name=%s source="tools/assetgen">' % q(self.name),
+                 '<sequence name=%s source="tools/assets/assetgen">' % q(self.name),
                  '  <img name=%s regx="0" regy="0" w="%d" h="%d"/>' % (q(self.name + ".png"), width, height),
                  "  <framelist>"]
         for f in self.frames:
