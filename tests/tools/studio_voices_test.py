@@ -12,8 +12,9 @@ import xml.etree.ElementTree as ET
 
 from assetgen import voices
 
-TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "assets")
-ASSETS = os.path.join(TOOLS, "..", "assets")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+TOOLS = os.path.join(ROOT, "tools", "assets")
+ASSETS = os.path.join(ROOT, "assets")
 
 HEAD = ('<voices pause="300">'
         '<actor name="CorinVarnum" voice="en-us+m3" speed="160" pitch="40" Color="#FFFFFFFF" FontSize="24"/>'
