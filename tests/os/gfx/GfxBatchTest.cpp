@@ -97,7 +97,7 @@ void GfxBatching::DrawScene(GfxSurface* texA, GfxSurface* texB, bool alone)
     quad(44, 48, 20, 0xFF102040);
 
     // Strips and fans of several triangles, Gouraud and flat, culled by
-    // their winding as the original device culls them.
+    // their winding on the screen (the cull rule in GfxDevice.h).
     device->SetRenderState(GfxRs::AlphaBlendEnable, 0);
     device->SetTextureStageState(0, GfxTss::ColorOp, GfxTextureOp::SelectArg2);
     device->SetTextureStageState(0, GfxTss::AlphaOp, GfxTextureOp::SelectArg2);

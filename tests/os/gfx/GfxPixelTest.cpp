@@ -1,5 +1,5 @@
-// The GL device draws what the original device drew, pixel for pixel, read
-// back from the back buffer in its own coordinates.
+// The GL device draws what its conventions (GfxDevice.h) promise, pixel for
+// pixel, read back from the back buffer in its own coordinates.
 #include <cmath>
 
 #include "GfxPixelSupport.h"
@@ -129,7 +129,8 @@ TEST_F(GfxPixels, AddressModesAndFilters)
     EXPECT_EQ(Pixel(13, 30), 0xFFFFFFFFu);
 }
 
-// Expected blend of one channel (0..255) under the original device's factors.
+// The value of blend factor f for one channel, from the source and
+// destination colour and alpha (0..1).
 double Factor(uint32_t f, double s, double sa, double d, double da)
 {
     switch (f) {
