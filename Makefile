@@ -54,13 +54,13 @@ build-fuzz/build.ninja: | setup
 # Builds the fuzzers and runs each for FUZZ_SECONDS over its seed corpus.
 fuzz: setup build-fuzz/build.ninja
 	$(CMAKE) --build build-fuzz -j $(JOBS)
-	tools/run-fuzzers build-fuzz/fuzz $(FUZZ_SECONDS)
+	tools/check/run-fuzzers build-fuzz/fuzz $(FUZZ_SECONDS)
 
 # Plays SOAK_SHOWS whole shows in one process from the main menu and fails
 # on log errors or memory that grows from show to show.
 soak: setup build/build.ninja
 	$(CMAKE) --build build -j $(JOBS) --target soak_shows
-	tools/soak-shows build $(SOAK_SHOWS)
+	tools/bench/run soak-shows build $(SOAK_SHOWS)
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

@@ -31,6 +31,7 @@ void CursorThread(TPlatformApp* app)
 {
     while (!app->mCursorStop.load()) {
         const int wait = PollCursor(app) ? kCursorPollIntervalMs : kCursorIdleIntervalMs;
+        app->mCursorPasses.fetch_add(1);
         std::unique_lock<std::mutex> lock(gWakeMutex);
         gWake.wait_for(lock, std::chrono::milliseconds(wait), [app] { return app->mCursorStop.load(); });
     }

@@ -133,6 +133,8 @@ public:
     void StopCursorThread();
     bool IsCursorThreadRunning() const { return mCursorThread.joinable(); }
     void PollCursorWithoutThread();
+    // Passes the cursor thread has finished (each looks at the pointer once).
+    uint64_t GetCursorThreadPasses() const { return mCursorPasses.load(); }
 
     // Opens an address with the desktop's handler, or, when hosted, with the
     // "-host=" program. The address is passed as one argument, never through
@@ -179,6 +181,7 @@ private:
     std::thread mCursorThread;
     bool mCursorThreadRefused = false;
     std::atomic<bool> mCursorStop{false};
+    std::atomic<uint64_t> mCursorPasses{0};
     friend void CursorThread(TPlatformApp* app);
 
     std::unique_ptr<TAppDisplayHost> mDisplayHost; // installed while the object lives

@@ -157,9 +157,32 @@ bool TDXContext::Create(OsWindow window, bool fullScreen, int32_t width, int32_t
 
     float scale = 1.0f;
     bool scaled = GetDisplayHost().GetScaleFactor(scale) && scale > 0.0f;
+    if (!ModeAllowed(fullScreen, width, height, scaled))
+        return false;
+    if (!fullScreen && scaled) {
+        width = int32_t(float(width) * scale + 0.5f);
+        height = int32_t(float(height) * scale + 0.5f);
+    }
+    if (!SetMode(window, fullScreen, width, height, depth, flags) || !TakeDevice(scaled)) {
+        ReleaseObjects();
+        return false;
+    }
+    DescribeHardware();
+
+    // An image set before this mode reaches the display now.
+    std::lock_guard<std::recursive_mutex> lock(mMouseMutex);
+    if (mImageWidth > 0)
+        PushCursorToDisplay();
+    return true;
+}
+
+bool TDXContext::ModeAllowed(bool fullScreen, int32_t width, int32_t height, bool scaled)
+{
     mPaletteDesktop = false;
+    // An unscaled window must fit inside the desktop.
     if (!scaled && !fullScreen && (width >= mDesktopWidth || height >= mDesktopHeight))
         return false;
+    // A desktop of 256 colours or fewer takes full screen only; 16 or fewer, nothing.
     if (mDesktopColours != -1) {
         if (mDesktopColours < 17) {
             mPaletteDesktop = true;
@@ -168,34 +191,37 @@ bool TDXContext::Create(OsWindow window, bool fullScreen, int32_t width, int32_t
         if (!fullScreen)
             return false;
     }
-    if (mOutOfMemoryRetry && !fullScreen)
-        return false;
+    // After running out of video memory only full screen is tried.
+    return !(mOutOfMemoryRetry && !fullScreen);
+}
 
-    GfxResult r;
-    if (fullScreen) {
-        r = mDisplay.CreateDirectDraw(window, width, height, depth, flags);
-    } else {
-        int32_t w = scaled ? int32_t(float(width) * scale + 0.5f) : width;
-        int32_t h = scaled ? int32_t(float(height) * scale + 0.5f) : height;
-        r = mDisplay.SetWindowMode(window, mWindow ? mWindow : window, w, h, mDeviceRetry, flags);
-    }
-    if (!GfxOk(r)) {
-        if (r == GfxResult::OutOfVideoMemory)
-            mOutOfMemoryRetry = true;
-        else if (r == GfxResult::DeviceRetry)
-            mDeviceRetry = true;
-        else if (r == GfxResult::DeviceBadDepth)
-            SetDesktopMode(32, mDesktopWidth, mDesktopHeight);
-        ReleaseObjects();
-        return false;
-    }
+bool TDXContext::SetMode(OsWindow window, bool fullScreen, int32_t width, int32_t height, int32_t depth,
+                         uint32_t flags)
+{
+    GfxResult r = fullScreen
+                      ? mDisplay.CreateDirectDraw(window, width, height, depth, flags)
+                      : mDisplay.SetWindowMode(window, mWindow ? mWindow : window, width, height, mDeviceRetry, flags);
+    if (GfxOk(r))
+        return true;
+    // What the next attempt should do differently.
+    if (r == GfxResult::OutOfVideoMemory)
+        mOutOfMemoryRetry = true;
+    else if (r == GfxResult::DeviceRetry)
+        mDeviceRetry = true;
+    else if (r == GfxResult::DeviceBadDepth)
+        SetDesktopMode(32, mDesktopWidth, mDesktopHeight);
+    return false;
+}
+
+bool TDXContext::TakeDevice(bool scaled)
+{
     GfxDisplay* display = mDisplay.GetDirectDraw();
     {
         std::lock_guard<std::recursive_mutex> lock(mMouseMutex);
         mMode = display->GetMode();
     }
 
-    // The device: it must render at the mode's depth with Gouraud colour
+    // The device must render at the mode's depth with Gouraud colour
     // shading, in hardware unless the display is scaled.
     mCaps = display->GetCaps();
     std::vector<int32_t> depths = CDisplay::OfferedDepths(mCaps.renderDepths);
@@ -205,18 +231,20 @@ bool TDXContext::Create(OsWindow window, bool fullScreen, int32_t width, int32_t
     if (!acceptable || !display->GetDevice()) {
         if (!scaled)
             WriteLog("TDXContext::Create failed! Could not find a hardware renderer.");
-        ReleaseObjects();
         return false;
     }
     mDevice = display->GetDevice();
     ResetMouse();
     if (mCaps.maxTextureWidth < 1024 || mCaps.maxTextureHeight < 1024) {
         WriteLog("TDXContext::Create - context does not support 1024x1024 textures! Failing!");
-        ReleaseObjects();
         return false;
     }
+    return true;
+}
 
-    GfxIdentifier id = display->GetIdentifier();
+void TDXContext::DescribeHardware()
+{
+    GfxIdentifier id = mDisplay.GetDirectDraw()->GetIdentifier();
     TString identifier = StrFormat(
         "Device identifier:  \n  Driver: '%s'\n  Description: '%s'\n  Version: %s\n  Vendor: %s\n",
         id.renderer.c_str(), id.renderer.c_str(), id.version.c_str(), id.vendor.c_str());
@@ -234,12 +262,6 @@ bool TDXContext::Create(OsWindow window, bool fullScreen, int32_t width, int32_t
     mHardwareDescription += identifier;
     mHardwareDescription += StrFormat("DDCAPS: %s\n", Hex(ddcaps).c_str());
     mHardwareDescription += StrFormat("D3DDESC: %s\n", Hex(desc).c_str());
-
-    // An image set before this mode reaches the display now.
-    std::lock_guard<std::recursive_mutex> lock(mMouseMutex);
-    if (mImageWidth > 0)
-        PushCursorToDisplay();
-    return true;
 }
 
 // Cursor ---------------------------------------------------------------
@@ -320,9 +342,8 @@ TMousePos TDXContext::MoveMouseImage(int32_t x, int32_t y, bool intoBack)
     // A real move (the window procedure's, with the message's client
     // position) always learns where the pointer is, drawn or not.
     if (!poll) {
-        int32_t px = x, py = y;
-        ClientToLogical(px, py);
-        mPosition = {px, py};
+        ClientToLogical(x, y);
+        mPosition = {x, y};
         mTracking = true;
     }
     if (mSurfaceLost || !AppActiveFlag())
@@ -332,17 +353,8 @@ TMousePos TDXContext::MoveMouseImage(int32_t x, int32_t y, bool intoBack)
     if (!intoBack) {
         if (!mTracking)
             return TMousePos();
-        if (poll && now - mLastDrawTime < kCursorPollMs)
+        if (!DrawsOnScreenNow(poll, mainThread, now))
             return mPosition;
-        // A move from the window procedure draws at once only in full
-        // screen; otherwise the next frame shows it.
-        bool direct = InsideDesktop(mPosition.x, mPosition.y) && !mCursorDisabled &&
-                      (poll || (mMode.fullScreen && !HasPqSwitch()));
-        if (!direct) {
-            if (mImageWidth > 0)
-                RequestRedraw(mainThread);
-            return mPosition;
-        }
     }
 
     if (mImageWidth <= 0 || mImageHeight <= 0)
@@ -354,19 +366,10 @@ TMousePos TDXContext::MoveMouseImage(int32_t x, int32_t y, bool intoBack)
     } else if (mCursorDrawn && mDrawnPosition.x == mPosition.x && mDrawnPosition.y == mPosition.y) {
         return mPosition;
     }
-    // In a window the cursor shows only over the client area.
-    if (!mMode.fullScreen && mMode.width > 0) {
-        float scale = 1.0f;
-        int32_t w = mMode.width, h = mMode.height;
-        if (GetDisplayHost().GetScaleFactor(scale) && scale > 0.0f) {
-            w = int32_t(float(w) / scale);
-            h = int32_t(float(h) / scale);
-        }
-        if (mPosition.x < 0 || mPosition.y < 0 || mPosition.x >= w || mPosition.y >= h) {
-            TMousePos pos = mPosition;
-            HideCursor(mainThread);
-            return pos;
-        }
+    if (!OverClientArea()) {
+        TMousePos pos = mPosition;
+        HideCursor(mainThread);
+        return pos;
     }
 
     if (!intoBack)
@@ -375,6 +378,34 @@ TMousePos TDXContext::MoveMouseImage(int32_t x, int32_t y, bool intoBack)
     mCursorDrawn = true;
     mLastDrawTime = now;
     return mPosition;
+}
+
+bool TDXContext::DrawsOnScreenNow(bool poll, bool mainThread, uint32_t now)
+{
+    // The cursor thread draws at most once a poll period.
+    if (poll && now - mLastDrawTime < kCursorPollMs)
+        return false;
+    // A move from the window procedure draws at once only in full screen;
+    // otherwise the next frame shows it.
+    bool direct = InsideDesktop(mPosition.x, mPosition.y) && !mCursorDisabled &&
+                  (poll || (mMode.fullScreen && !HasPqSwitch()));
+    if (!direct && mImageWidth > 0)
+        RequestRedraw(mainThread);
+    return direct;
+}
+
+bool TDXContext::OverClientArea() const
+{
+    // In full screen the cursor shows everywhere on the picture.
+    if (mMode.fullScreen || mMode.width <= 0)
+        return true;
+    float scale = 1.0f;
+    int32_t w = mMode.width, h = mMode.height;
+    if (GetDisplayHost().GetScaleFactor(scale) && scale > 0.0f) {
+        w = int32_t(float(w) / scale);
+        h = int32_t(float(h) / scale);
+    }
+    return mPosition.x >= 0 && mPosition.y >= 0 && mPosition.x < w && mPosition.y < h;
 }
 
 void TDXContext::PushCursorToDisplay()

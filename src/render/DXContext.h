@@ -160,6 +160,13 @@ private:
     friend class MouseTextureListener;
 
     void ReleaseObjects();
+    // Create's steps: whether the desktop allows the mode, setting it (a
+    // failure notes what the next attempt does differently), taking and
+    // checking its device, and logging what the device is.
+    bool ModeAllowed(bool fullScreen, int32_t width, int32_t height, bool scaled);
+    bool SetMode(OsWindow window, bool fullScreen, int32_t width, int32_t height, int32_t depth, uint32_t flags);
+    bool TakeDevice(bool scaled);
+    void DescribeHardware();
     bool ReadSystemPosition(int32_t& x, int32_t& y);
     void ClientToLogical(int32_t& x, int32_t& y) const;
     bool ApplyCursorImage(bool hadImage);
@@ -172,6 +179,10 @@ private:
     void ShowCursorOn(GfxDisplay& display);
     void RequestRedraw(bool mainThread);
     bool InsideDesktop(int32_t x, int32_t y) const;
+    // MoveMouseImage's steps: whether a move outside a frame draws now (else
+    // a redraw is asked for), and whether the pointer is over the picture.
+    bool DrawsOnScreenNow(bool poll, bool mainThread, uint32_t now);
+    bool OverClientArea() const;
 
     TString mHardwareDescription;
     OsWindow mWindow = nullptr;

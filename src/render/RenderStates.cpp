@@ -104,10 +104,10 @@ void TRenderStates::SetDeviceDefaults()
     Rs(uint32_t(GfxRs::ColorVertex), 1);
     Rs(uint32_t(GfxRs::Lighting), 1);
     Rs(uint32_t(GfxRs::NormalizeNormals), 1);
-    Rs(uint32_t(GfxRs::DiffuseMaterialSource), GfxMcs::Material);
-    Rs(uint32_t(GfxRs::AmbientMaterialSource), GfxMcs::Material);
-    Rs(uint32_t(GfxRs::SpecularMaterialSource), GfxMcs::Material);
-    Rs(uint32_t(GfxRs::EmissiveMaterialSource), GfxMcs::Material);
+    Rs(uint32_t(GfxRs::DiffuseMaterialSource), GfxMaterialSource::Material);
+    Rs(uint32_t(GfxRs::AmbientMaterialSource), GfxMaterialSource::Material);
+    Rs(uint32_t(GfxRs::SpecularMaterialSource), GfxMaterialSource::Material);
+    Rs(uint32_t(GfxRs::EmissiveMaterialSource), GfxMaterialSource::Material);
     Rs(uint32_t(GfxRs::SrcBlend), GfxBlend::SrcAlpha);
     Rs(uint32_t(GfxRs::DestBlend), GfxBlend::InvSrcAlpha);
     Rs(uint32_t(GfxRs::AlphaBlendEnable), 1);
@@ -115,12 +115,12 @@ void TRenderStates::SetDeviceDefaults()
     Tss(uint32_t(GfxTss::MagFilter), GfxMagFilter::Linear);
     Tss(uint32_t(GfxTss::MinFilter), GfxMinFilter::Linear);
     Tss(uint32_t(GfxTss::MipFilter), GfxMipFilter::Linear);
-    Tss(uint32_t(GfxTss::ColorArg1), GfxTa::Texture);
-    Tss(uint32_t(GfxTss::ColorArg2), GfxTa::Current);
-    Tss(uint32_t(GfxTss::ColorOp), GfxTop::Modulate);
-    Tss(uint32_t(GfxTss::AlphaArg1), GfxTa::Texture);
-    Tss(uint32_t(GfxTss::AlphaArg2), GfxTa::Current);
-    Tss(uint32_t(GfxTss::AlphaOp), GfxTop::Modulate);
+    Tss(uint32_t(GfxTss::ColorArg1), GfxTextureArg::Texture);
+    Tss(uint32_t(GfxTss::ColorArg2), GfxTextureArg::Current);
+    Tss(uint32_t(GfxTss::ColorOp), GfxTextureOp::Modulate);
+    Tss(uint32_t(GfxTss::AlphaArg1), GfxTextureArg::Texture);
+    Tss(uint32_t(GfxTss::AlphaArg2), GfxTextureArg::Current);
+    Tss(uint32_t(GfxTss::AlphaOp), GfxTextureOp::Modulate);
     Rs(uint32_t(GfxRs::AlphaTestEnable), 1);
     Rs(uint32_t(GfxRs::AlphaRef), 1);
     Rs(uint32_t(GfxRs::AlphaFunc), GfxCmp::GreaterEqual);
@@ -215,20 +215,20 @@ void TRenderStates::SetBlendMode(int32_t mode)
     Rs(uint32_t(GfxRs::TextureFactor), 0xFFFFFFFFu);
     if (mAlphaMask) {
         // The texture's alpha is drawn as grey; every pixel drawn is opaque.
-        Tss(uint32_t(GfxTss::ColorArg1), GfxTa::Texture | GfxTa::AlphaReplicate);
-        Tss(uint32_t(GfxTss::ColorOp), GfxTop::SelectArg1);
-        Tss(uint32_t(GfxTss::AlphaArg1), GfxTa::TFactor);
-        Tss(uint32_t(GfxTss::AlphaOp), GfxTop::SelectArg1);
+        Tss(uint32_t(GfxTss::ColorArg1), GfxTextureArg::Texture | GfxTextureArg::AlphaReplicate);
+        Tss(uint32_t(GfxTss::ColorOp), GfxTextureOp::SelectArg1);
+        Tss(uint32_t(GfxTss::AlphaArg1), GfxTextureArg::TFactor);
+        Tss(uint32_t(GfxTss::AlphaOp), GfxTextureOp::SelectArg1);
         return;
     }
-    Tss(uint32_t(GfxTss::ColorArg1), GfxTa::Texture);
-    Tss(uint32_t(GfxTss::ColorOp), GfxTop::Modulate);
+    Tss(uint32_t(GfxTss::ColorArg1), GfxTextureArg::Texture);
+    Tss(uint32_t(GfxTss::ColorOp), GfxTextureOp::Modulate);
     if (mode == kBlendOpaque) {
-        Tss(uint32_t(GfxTss::AlphaArg1), GfxTa::TFactor);
-        Tss(uint32_t(GfxTss::AlphaOp), GfxTop::SelectArg1);
+        Tss(uint32_t(GfxTss::AlphaArg1), GfxTextureArg::TFactor);
+        Tss(uint32_t(GfxTss::AlphaOp), GfxTextureOp::SelectArg1);
     } else {
-        Tss(uint32_t(GfxTss::AlphaArg1), GfxTa::Texture);
-        Tss(uint32_t(GfxTss::AlphaOp), GfxTop::Modulate);
+        Tss(uint32_t(GfxTss::AlphaArg1), GfxTextureArg::Texture);
+        Tss(uint32_t(GfxTss::AlphaOp), GfxTextureOp::Modulate);
     }
 }
 

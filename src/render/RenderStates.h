@@ -53,7 +53,7 @@ enum : uint32_t { kFvfMesh = 0x112, kFvfLit = 0x1E2, kFvfScreen = 0x1C4 };
 // The format of a vertex type (any unknown type draws as a mesh vertex).
 uint32_t VertexFormatOf(int32_t type);
 
-// Primitive types of the vertex draws (the original device's numbers).
+// Primitive types of the vertex draws (the same numbers as GfxPrimitive).
 enum : uint32_t {
     kPrimitivePointList = 1,
     kPrimitiveLineList = 2,
@@ -75,7 +75,7 @@ struct TViewArea {
 };
 
 // The render states of the passes and draws, set on a graphics device with
-// the numbers and defaults of the original device: the 2D and 3D pass state
+// the device's own numbers and defaults (GfxTypes.h): the 2D and 3D pass state
 // lists, blend modes with their texture-stage set-up, filters, addressing,
 // Z, cull and shade switches, transforms, lights, materials, the vertex
 // formats with the lazily rebuilt 2D projection, and vertex drawing.

@@ -56,8 +56,8 @@ void TWindowScriptNatives::Register(lua_State* L)
     LuaBind<&N::ImageLoaded>(L, "ImageLoaded", this);
     LuaBind<&N::DestroyWindow>(L, "DestroyWindow", this);
     LuaBind<&N::DoFitToChildren>(L, "DoFitToChildren", this);
-    // Published by the window manager's set-up in the original design; the
-    // manager knows no Lua, so the script publishes it.
+    // A window manager setting; the manager knows no Lua, so the script
+    // natives publish it.
     LuaBind<&N::SetTopModalOnly>(L, "SetTopModalOnly", this);
 }
 

@@ -31,8 +31,8 @@ TEST(AppIcon, TheProgramCarriesTheGeneratorsPicture)
     TTempFolder temp("icongen");
     ASSERT_FALSE(temp.Path().empty());
     const std::string made = temp.Path() + "/icon.png";
-    ASSERT_EQ(std::system(("python3 " QUILLORY_SOURCE_DIR "/tools/make-icon.py " + made).c_str()), 0);
-    EXPECT_EQ(ReadBytes(made), held) << "run tools/make-icon.py again";
+    ASSERT_EQ(std::system(("python3 " QUILLORY_SOURCE_DIR "/tools/assets/make-icon.py " + made).c_str()), 0);
+    EXPECT_EQ(ReadBytes(made), held) << "run tools/assets/make-icon.py again";
 }
 
 TEST(AppIcon, DecodesToA48PixelPictureWithTransparentCorners)

@@ -54,6 +54,14 @@ protected:
         OsResetMessageState();
     }
 
+    // Waits until the thread has finished `count` more passes: with two, one
+    // whole pass has looked at the state as it is now.
+    bool Passes(uint64_t count)
+    {
+        uint64_t target = app->GetCursorThreadPasses() + count;
+        return Eventually([&] { return app->GetCursorThreadPasses() >= target; });
+    }
+
     bool Stops(std::chrono::milliseconds within)
     {
         auto start = std::chrono::steady_clock::now();
@@ -113,17 +121,17 @@ TEST_F(CursorThreadTest, ItPollsThePointerAndAsksForAPresent)
     EXPECT_TRUE(Eventually([&] { return platform->TakeCursorPresentDue(); }));
 
     // Shown where the pointer is: nothing more to ask.
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    ASSERT_TRUE(Passes(2));
     platform->TakeCursorPresentDue();
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    ASSERT_TRUE(Passes(2));
     EXPECT_FALSE(platform->TakeCursorPresentDue());
 
     // While a movie plays the thread leaves the cursor alone, even when the
     // pointer moves (a move in a window waits for the next frame or poll).
     app->GetWindowManager()->SetMoviePlaying(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    ASSERT_TRUE(Passes(2));
     platform->MoveMouse(35, 45);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_TRUE(Passes(2));
     EXPECT_FALSE(platform->TakeCursorPresentDue());
     app->GetWindowManager()->SetMoviePlaying(false);
     EXPECT_TRUE(Eventually([&] { return platform->TakeCursorPresentDue(); }));
@@ -137,7 +145,7 @@ TEST_F(CursorThreadTest, StopsPromptlyEvenWhileBackingOff)
     // No cursor image: the thread backs off for 250 ms at a time, yet a stop
     // does not wait for the back-off to end.
     app->StartCursorThread();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(Passes(1));
     EXPECT_TRUE(Stops(std::chrono::milliseconds(150)));
 }
 
@@ -146,10 +154,10 @@ TEST_F(CursorThreadTest, RunsBeforeTheDisplayExistsAndAfterItGoes)
     delete platform;
     platform = nullptr;
     app->StartCursorThread();
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    ASSERT_TRUE(Passes(2));
     platform = new TPlatform();
     EXPECT_EQ(GetPlatform(), platform);
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    ASSERT_TRUE(Passes(2));
     EXPECT_TRUE(Stops(std::chrono::milliseconds(300)));
     delete platform;
     platform = nullptr;

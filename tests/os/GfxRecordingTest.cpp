@@ -122,8 +122,8 @@ TEST_F(GfxRecording, CreationDefaultsAreThoseOfTheOriginalDevice)
         {GfxRs::LocalViewer, 1},
         {GfxRs::ColorVertex, 1},
         {GfxRs::Ambient, 0},
-        {GfxRs::DiffuseMaterialSource, GfxMcs::Color1},
-        {GfxRs::SpecularMaterialSource, GfxMcs::Color2},
+        {GfxRs::DiffuseMaterialSource, GfxMaterialSource::Color1},
+        {GfxRs::SpecularMaterialSource, GfxMaterialSource::Color2},
         {GfxRs::Clipping, 1},
     };
     for (const Rs& r : rs)
@@ -132,11 +132,11 @@ TEST_F(GfxRecording, CreationDefaultsAreThoseOfTheOriginalDevice)
         GfxTss state;
         uint32_t value;
     } ts[] = {
-        {GfxTss::ColorOp, GfxTop::Modulate},
-        {GfxTss::ColorArg1, GfxTa::Texture},
-        {GfxTss::ColorArg2, GfxTa::Current},
-        {GfxTss::AlphaOp, GfxTop::SelectArg1},
-        {GfxTss::AlphaArg1, GfxTa::Texture},
+        {GfxTss::ColorOp, GfxTextureOp::Modulate},
+        {GfxTss::ColorArg1, GfxTextureArg::Texture},
+        {GfxTss::ColorArg2, GfxTextureArg::Current},
+        {GfxTss::AlphaOp, GfxTextureOp::SelectArg1},
+        {GfxTss::AlphaArg1, GfxTextureArg::Texture},
         {GfxTss::AddressU, GfxAddress::Wrap},
         {GfxTss::AddressV, GfxAddress::Wrap},
         {GfxTss::MagFilter, GfxMagFilter::Point},
@@ -172,15 +172,15 @@ TEST_F(GfxRecording, StateValuesWithoutMeaningAreRefusedAndChangeNothing)
         EXPECT_EQ(device->SetRenderState(c.state, c.value), GfxResult::InvalidArg) << uint32_t(c.state);
         EXPECT_EQ(device->GetRenderState(c.state), before);
     }
-    EXPECT_EQ(device->SetTextureStageState(1, GfxTss::ColorOp, GfxTop::Modulate), GfxResult::InvalidArg);
+    EXPECT_EQ(device->SetTextureStageState(1, GfxTss::ColorOp, GfxTextureOp::Modulate), GfxResult::InvalidArg);
     EXPECT_EQ(device->SetTextureStageState(0, GfxTss::MipFilter, 4), GfxResult::InvalidArg);
-    EXPECT_EQ(device->SetTextureStageState(0, GfxTss::ColorArg1, GfxTa::Texture | 0x40), GfxResult::InvalidArg);
+    EXPECT_EQ(device->SetTextureStageState(0, GfxTss::ColorArg1, GfxTextureArg::Texture | 0x40), GfxResult::InvalidArg);
     EXPECT_EQ(device->SetTextureStageState(0, GfxTss::ColorOp, 0), GfxResult::InvalidArg);
-    EXPECT_EQ(device->GetTextureStageState(GfxTss::ColorOp), GfxTop::Modulate);
+    EXPECT_EQ(device->GetTextureStageState(GfxTss::ColorOp), GfxTextureOp::Modulate);
 
-    EXPECT_EQ(device->SetTextureStageState(0, GfxTss::ColorArg1, GfxTa::Texture | GfxTa::AlphaReplicate),
+    EXPECT_EQ(device->SetTextureStageState(0, GfxTss::ColorArg1, GfxTextureArg::Texture | GfxTextureArg::AlphaReplicate),
               GfxResult::Ok);
-    EXPECT_EQ(device->GetTextureStageState(GfxTss::ColorArg1), GfxTa::Texture | GfxTa::AlphaReplicate);
+    EXPECT_EQ(device->GetTextureStageState(GfxTss::ColorArg1), GfxTextureArg::Texture | GfxTextureArg::AlphaReplicate);
     EXPECT_TRUE(GfxRecordingLog().Has("SetTextureStageState ColorArg1 34"));
     EXPECT_TRUE(GfxRecordingLog().Has("SetRenderState DestBlend 14 -> InvalidArg"));
 }

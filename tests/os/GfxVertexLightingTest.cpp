@@ -29,8 +29,8 @@ GfxDeviceState DefaultState()
     rs(GfxRs::Lighting, 1);
     rs(GfxRs::LocalViewer, 1);
     rs(GfxRs::ColorVertex, 1);
-    rs(GfxRs::DiffuseMaterialSource, GfxMcs::Color1);
-    rs(GfxRs::SpecularMaterialSource, GfxMcs::Color2);
+    rs(GfxRs::DiffuseMaterialSource, GfxMaterialSource::Color1);
+    rs(GfxRs::SpecularMaterialSource, GfxMaterialSource::Color2);
     return s;
 }
 
@@ -278,8 +278,8 @@ TEST(GfxVertexLighting, MaterialColourSources)
     ExpectColour(lit.diffuse, 1, 1, 1, 1, "colour vertex off");
     // Sources swapped: the ambient and emissive from colour 1 too.
     s.renderState[uint32_t(GfxRs::ColorVertex)] = 1;
-    s.renderState[uint32_t(GfxRs::DiffuseMaterialSource)] = GfxMcs::Color2;
-    s.renderState[uint32_t(GfxRs::EmissiveMaterialSource)] = GfxMcs::Color1;
+    s.renderState[uint32_t(GfxRs::DiffuseMaterialSource)] = GfxMaterialSource::Color2;
+    s.renderState[uint32_t(GfxRs::EmissiveMaterialSource)] = GfxMaterialSource::Color1;
     lit = GfxVertexLighting(s).Light({0, 0, 5}, &normal, &red, &green);
     ExpectColour(lit.diffuse, 1, 1, 0, 1, "diffuse from 2, emissive from 1");
 }
@@ -319,7 +319,7 @@ TEST(GfxVertexLighting, VertexArrays)
 
     // Lit vertices have no normal: with the ambient taken from colour 1,
     // the light's ambient (0.1) times the vertex diffuse.
-    s.renderState[uint32_t(GfxRs::AmbientMaterialSource)] = GfxMcs::Color1;
+    s.renderState[uint32_t(GfxRs::AmbientMaterialSource)] = GfxMaterialSource::Color1;
     const GfxVertexLighting fromColour(s);
     const uint32_t argb = 0x40FF8000;
     LitVertex lit[2] = {{0, 0, 0, 0, argb, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}};

@@ -129,7 +129,8 @@ TEST_F(SdlInput, AltMakesSystemKeysAndF10IsOneToo)
         {false, SDL_SCANCODE_X, 'x', OsMsg::SysKeyUp, 'X', true},
         {true, SDL_SCANCODE_RETURN, SDLK_RETURN, OsMsg::SysKeyDown, OsKey::Return, true},
         {false, SDL_SCANCODE_RETURN, SDLK_RETURN, OsMsg::SysKeyUp, OsKey::Return, true},
-        // Ctrl+Alt (AltGr on the original) gives plain key messages with the Alt bit.
+        // Ctrl+Alt (which AltGr sends on some layouts) gives plain key messages
+        // with the Alt bit.
         {true, SDL_SCANCODE_LCTRL, SDLK_LCTRL, OsMsg::KeyDown, OsKey::Control, true},
         {true, SDL_SCANCODE_Q, 'q', OsMsg::KeyDown, 'Q', true},
         {false, SDL_SCANCODE_Q, 'q', OsMsg::KeyUp, 'Q', true},

@@ -219,14 +219,14 @@ TEST(CursorGenerator, TheHeldArrowIsWhatTheGeneratorMakes)
     TTempFolder temp("cursorgen");
     const std::string& folder = temp.Path();
     ASSERT_FALSE(folder.empty());
-    std::string command = "python3 " QUILLORY_SOURCE_DIR "/tools/make-cursor.py " + folder +
+    std::string command = "python3 " QUILLORY_SOURCE_DIR "/tools/assets/make-cursor.py " + folder +
                           "/SystemCursorPng.h --png " + folder + "/cursor.png";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream made(folder + "/cursor.png", std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(made)), std::istreambuf_iterator<char>());
     size_t size = 0;
     const uint8_t* held = SystemCursorPng(&size);
-    EXPECT_EQ(bytes, std::vector<uint8_t>(held, held + size)) << "run tools/make-cursor.py again";
+    EXPECT_EQ(bytes, std::vector<uint8_t>(held, held + size)) << "run tools/assets/make-cursor.py again";
 }
 
 } // namespace

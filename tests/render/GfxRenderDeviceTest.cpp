@@ -347,7 +347,7 @@ TEST_F(RenderToTextureTest, ModeFourTurnsTheDrawnGreyIntoAlpha)
     ASSERT_TRUE(mDevice->Begin2d());
     EXPECT_EQ(mDisplay->GetDevice()->GetRenderState(GfxRs::DestBlend), GfxBlend::One);
     EXPECT_EQ(mDisplay->GetDevice()->GetTextureStageState(GfxTss::ColorArg1),
-              GfxTa::Texture | GfxTa::AlphaReplicate);
+              GfxTextureArg::Texture | GfxTextureArg::AlphaReplicate);
     mDevice->End2d();
     Draw();
     mDevice->EndRenderToTexture();

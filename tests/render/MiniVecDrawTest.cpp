@@ -19,7 +19,7 @@
 #include "render/TestTexture.h"
 #include "render/VecFont.h"
 #include "support/HeadlessDisplay.h"
-#include "support/MvecWriter.h"
+#include "MvecWriter.h"
 #include "support/SyntheticFont.h"
 #include "support/TempFolder.h"
 

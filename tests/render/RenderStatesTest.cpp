@@ -57,8 +57,8 @@ TEST_F(RenderStatesTest, BlendModesSetTheirFactorsAndStageZero)
         uint32_t src, dst, enable;
         uint32_t colorArg1, colorOp, alphaArg1, alphaOp;
     };
-    const uint32_t tex = GfxTa::Texture, mod = GfxTop::Modulate, sel = GfxTop::SelectArg1;
-    const uint32_t rep = GfxTa::Texture | GfxTa::AlphaReplicate, tf = GfxTa::TFactor;
+    const uint32_t tex = GfxTextureArg::Texture, mod = GfxTextureOp::Modulate, sel = GfxTextureOp::SelectArg1;
+    const uint32_t rep = GfxTextureArg::Texture | GfxTextureArg::AlphaReplicate, tf = GfxTextureArg::TFactor;
     const Row rows[] = {
         {0, false, GfxBlend::SrcAlpha, GfxBlend::InvSrcAlpha, 1, tex, mod, tex, mod},
         {1, false, kept, kept, 0, tex, mod, tf, sel},
@@ -77,7 +77,7 @@ TEST_F(RenderStatesTest, BlendModesSetTheirFactorsAndStageZero)
         mDevice->SetRenderState(GfxRs::DestBlend, GfxBlend::InvDestColor);
         mDevice->SetRenderState(GfxRs::AlphaBlendEnable, 1);
         mDevice->SetRenderState(GfxRs::TextureFactor, 0x12345678);
-        mDevice->SetTextureStageState(0, GfxTss::ColorOp, GfxTop::Add);
+        mDevice->SetTextureStageState(0, GfxTss::ColorOp, GfxTextureOp::Add);
         mStates.SetAlphaMaskPass(row.mask);
         mStates.SetBlendMode(row.mode);
         EXPECT_EQ(Rs(GfxRs::SrcBlend), row.src == kept ? GfxBlend::DestColor : row.src);
@@ -183,13 +183,13 @@ TEST_F(RenderStatesTest, DeviceDefaultsOfTheProgram)
     mStates.SetDeviceDefaults();
     EXPECT_EQ(Rs(GfxRs::Ambient), 0xFFFFFFFFu);
     EXPECT_EQ(Rs(GfxRs::NormalizeNormals), 1u);
-    EXPECT_EQ(Rs(GfxRs::DiffuseMaterialSource), GfxMcs::Material);
-    EXPECT_EQ(Rs(GfxRs::SpecularMaterialSource), GfxMcs::Material);
+    EXPECT_EQ(Rs(GfxRs::DiffuseMaterialSource), GfxMaterialSource::Material);
+    EXPECT_EQ(Rs(GfxRs::SpecularMaterialSource), GfxMaterialSource::Material);
     EXPECT_EQ(Rs(GfxRs::AlphaBlendEnable), 1u);
     EXPECT_EQ(Rs(GfxRs::AlphaTestEnable), 1u);
     EXPECT_EQ(Rs(GfxRs::AlphaRef), 1u);
     EXPECT_EQ(Rs(GfxRs::AlphaFunc), GfxCmp::GreaterEqual);
-    EXPECT_EQ(Tss(GfxTss::AlphaOp), GfxTop::Modulate);
+    EXPECT_EQ(Tss(GfxTss::AlphaOp), GfxTextureOp::Modulate);
     EXPECT_EQ(Tss(GfxTss::MipFilter), GfxMipFilter::Linear);
     EXPECT_EQ(Rs(GfxRs::ShadeMode), GfxShade::Gouraud);
 }

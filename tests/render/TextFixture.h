@@ -16,7 +16,7 @@
 #include "render/TextLayout.h"
 #include "render/TextServices.h"
 #include "render/VecFont.h"
-#include "support/MvecWriter.h"
+#include "MvecWriter.h"
 #include "support/SyntheticFont.h"
 
 namespace text_test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "render/VecFont.h"
-#include "support/MvecWriter.h"
+#include "MvecWriter.h"
 #include "support/SyntheticFont.h"
 
 namespace {

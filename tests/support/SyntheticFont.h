@@ -29,7 +29,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/MvecWriter.h"
+#include "MvecWriter.h"
 
 namespace synthetic_font {
 

@@ -1,5 +1,5 @@
 // The animation sheets, still images and show fonts the build makes
-// (tools/make-anim-sheets.py, tools/fonts.cmake), loaded back through the
+// (tools/assets/make-anim-sheets.py, cmake/fonts.cmake), loaded back through the
 // game's own readers: frame counts, frame sizes, the registration points
 // and anchors that place the pieces on the 800 x 600 screen, and the
 // fonts' characters.

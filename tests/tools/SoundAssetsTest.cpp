@@ -1,4 +1,4 @@
-// The sounds the build makes (tools/make-sounds), read back with vorbisfile:
+// The sounds the build makes (tools/assets/make-sounds), read back with vorbisfile:
 // format, length, level, and loops that join without a jump.
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>

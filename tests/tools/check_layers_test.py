@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs tools/check-layers on small source trees built in a temporary folder.
+"""Runs tools/check/check-layers on small source trees built in a temporary folder.
 
     check_layers_test.py PATH_TO_CHECK_LAYERS
 """

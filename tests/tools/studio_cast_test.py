@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""The generated cast (tools/assetgen/cast*.py): every model reads back
+"""The generated cast (tools/assets/assetgen/cast*.py): every model reads back
 with a strict reader of the .x grammar, its skin links every joint and
 sums to one on every vertex, its key tracks agree with the bone-animation
 file, and the characters stand where the studio puts them.
 
-    PYTHONPATH=tools python3 -m unittest discover -s tests/tools -p "studio_*_test.py"
+    PYTHONPATH=tools/assets python3 -m unittest discover -s tests/tools -p "studio_*_test.py"
 """
 import struct
 import unittest

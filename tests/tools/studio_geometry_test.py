@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The studio generator's geometry and .mesh writer (tools/assetgen).
+"""The studio generator's geometry and .mesh writer (tools/assets/assetgen).
 
-    PYTHONPATH=tools python3 -m unittest discover -s tests/tools -p "studio_*_test.py"
+    PYTHONPATH=tools/assets python3 -m unittest discover -s tests/tools -p "studio_*_test.py"
 """
 import math
 import struct

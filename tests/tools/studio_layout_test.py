@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""The studio's layout table, scene file and place table (tools/assetgen):
+"""The studio's layout table, scene file and place table (tools/assets/assetgen):
 the names the show needs, every model within sight of the shots, the
 screens and pedestal televisions where the shots look.
 
-    PYTHONPATH=tools python3 -m unittest discover -s tests/tools -p "studio_*_test.py"
+    PYTHONPATH=tools/assets python3 -m unittest discover -s tests/tools -p "studio_*_test.py"
 """
 import math
 import unittest

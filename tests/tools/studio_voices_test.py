@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""The voice generator's own logic (tools/assetgen/voices.py): reading the
+"""The voice generator's own logic (tools/assets/assetgen/voices.py): reading the
 script and the spoken questions, page cutting, page timing, the table
 writer and its escaping, and the checks on ids; and the project's script
 itself read through them.
 
-    PYTHONPATH=tools python3 -m unittest discover -s tests/tools -p "studio_*_test.py"
+    PYTHONPATH=tools/assets python3 -m unittest discover -s tests/tools -p "studio_*_test.py"
 """
 import os
 import unittest
@@ -12,8 +12,9 @@ import xml.etree.ElementTree as ET
 
 from assetgen import voices
 
-TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
-ASSETS = os.path.join(TOOLS, "..", "assets")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+TOOLS = os.path.join(ROOT, "tools", "assets")
+ASSETS = os.path.join(ROOT, "assets")
 
 HEAD = ('<voices pause="300">'
         '<actor name="CorinVarnum" voice="en-us+m3" speed="160" pitch="40" Color="#FFFFFFFF" FontSize="24"/>'

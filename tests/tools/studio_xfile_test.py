@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The binary .x writer (tools/assetgen/xfile.py): the bytes of each token,
+"""The binary .x writer (tools/assets/assetgen/xfile.py): the bytes of each token,
 the order of the objects in a whole model, and what it refuses.
 
-    PYTHONPATH=tools python3 -m unittest discover -s tests/tools -p "studio_*_test.py"
+    PYTHONPATH=tools/assets python3 -m unittest discover -s tests/tools -p "studio_*_test.py"
 """
 import math
 import struct

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""The model reader's test files (tools/make-x-fixtures.py): the sound ones
+"""The model reader's test files (tools/assets/make-x-fixtures.py): the sound ones
 parse, the chain skins to the documented points, and each broken one is
 broken the way it says.
 
-    PYTHONPATH=tools python3 -m unittest discover -s tests/tools -p "studio_*_test.py"
+    PYTHONPATH=tools/assets python3 -m unittest discover -s tests/tools -p "studio_*_test.py"
 """
 import importlib.util
 import os
@@ -14,7 +14,7 @@ import xgrammar
 from assetgen import mat4
 
 _spec = importlib.util.spec_from_file_location(
-    "make_x_fixtures", os.path.join(os.path.dirname(__file__), "..", "..", "tools", "make-x-fixtures.py"))
+    "make_x_fixtures", os.path.join(os.path.dirname(__file__), "..", "..", "tools", "assets", "make-x-fixtures.py"))
 fixtures = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(fixtures)
 

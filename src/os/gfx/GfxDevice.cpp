@@ -11,14 +11,14 @@ bool InRange(uint32_t v, uint32_t lo, uint32_t hi) { return v >= lo && v <= hi; 
 
 bool ValidArg(uint32_t v)
 {
-    uint32_t sel = v & GfxTa::SelectMask;
-    uint32_t mods = v & ~GfxTa::SelectMask;
-    return sel <= GfxTa::Specular && (mods & ~(GfxTa::Complement | GfxTa::AlphaReplicate)) == 0;
+    uint32_t sel = v & GfxTextureArg::SelectMask;
+    uint32_t mods = v & ~GfxTextureArg::SelectMask;
+    return sel <= GfxTextureArg::Specular && (mods & ~(GfxTextureArg::Complement | GfxTextureArg::AlphaReplicate)) == 0;
 }
 
 bool ValidOp(uint32_t v)
 {
-    return InRange(v, GfxTop::Disable, GfxTop::BlendFactorAlpha) || v == GfxTop::BlendCurrentAlpha;
+    return InRange(v, GfxTextureOp::Disable, GfxTextureOp::BlendFactorAlpha) || v == GfxTextureOp::BlendCurrentAlpha;
 }
 
 // Whether the value means something for the state; unknown values are refused
@@ -38,7 +38,7 @@ bool ValidRenderValue(GfxRs state, uint32_t v)
     case GfxRs::DiffuseMaterialSource:
     case GfxRs::SpecularMaterialSource:
     case GfxRs::AmbientMaterialSource:
-    case GfxRs::EmissiveMaterialSource: return v <= GfxMcs::Color2;
+    case GfxRs::EmissiveMaterialSource: return v <= GfxMaterialSource::Color2;
     default: return true;   // booleans (any non-zero is true), colours, wrap bits
     }
 }
@@ -134,17 +134,17 @@ void GfxDevice::ResetState(int32_t targetWidth, int32_t targetHeight)
     rs(GfxRs::ColorVertex, 1);
     rs(GfxRs::LocalViewer, 1);
     rs(GfxRs::NormalizeNormals, 0);
-    rs(GfxRs::DiffuseMaterialSource, GfxMcs::Color1);
-    rs(GfxRs::SpecularMaterialSource, GfxMcs::Color2);
-    rs(GfxRs::AmbientMaterialSource, GfxMcs::Material);
-    rs(GfxRs::EmissiveMaterialSource, GfxMcs::Material);
+    rs(GfxRs::DiffuseMaterialSource, GfxMaterialSource::Color1);
+    rs(GfxRs::SpecularMaterialSource, GfxMaterialSource::Color2);
+    rs(GfxRs::AmbientMaterialSource, GfxMaterialSource::Material);
+    rs(GfxRs::EmissiveMaterialSource, GfxMaterialSource::Material);
     auto ts = [this](GfxTss s, uint32_t v) { mState.stageState[uint32_t(s)] = v; };
-    ts(GfxTss::ColorOp, GfxTop::Modulate);
-    ts(GfxTss::ColorArg1, GfxTa::Texture);
-    ts(GfxTss::ColorArg2, GfxTa::Current);
-    ts(GfxTss::AlphaOp, GfxTop::SelectArg1);
-    ts(GfxTss::AlphaArg1, GfxTa::Texture);
-    ts(GfxTss::AlphaArg2, GfxTa::Current);
+    ts(GfxTss::ColorOp, GfxTextureOp::Modulate);
+    ts(GfxTss::ColorArg1, GfxTextureArg::Texture);
+    ts(GfxTss::ColorArg2, GfxTextureArg::Current);
+    ts(GfxTss::AlphaOp, GfxTextureOp::SelectArg1);
+    ts(GfxTss::AlphaArg1, GfxTextureArg::Texture);
+    ts(GfxTss::AlphaArg2, GfxTextureArg::Current);
     ts(GfxTss::AddressU, GfxAddress::Wrap);
     ts(GfxTss::AddressV, GfxAddress::Wrap);
     ts(GfxTss::MagFilter, GfxMagFilter::Point);

@@ -40,7 +40,7 @@ struct GfxDeviceState {
 // SelectArg1(Texture) for alpha, Wrap/Wrap, point filters, no mip filter;
 // identity transforms; the viewport over the whole back buffer).
 //
-// Conventions (the same numbers as the original device):
+// Conventions:
 // - Screen, viewport, clear and read-back rectangles are back-buffer pixels
 //   with y downwards; pixel centres lie on integer coordinates.
 // - Matrices are row-major for row vectors, z after projection is 0..1.

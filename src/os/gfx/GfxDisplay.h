@@ -61,7 +61,9 @@ public:
     // Presentation never runs behind.
     bool IsFlipDone() const { return true; }
 
-    // Device-loss protocol of the original; Ok unless injected.
+    // Device loss: TestCooperativeLevel says whether the display can draw
+    // now, RestoreAllSurfaces brings lost surfaces back. The GL backend
+    // never loses them: Ok unless injected.
     // RestoreAllSurfaces also clears the lost state of every surface.
     virtual GfxResult TestCooperativeLevel() = 0;
     virtual GfxResult SetCooperativeLevel(bool exclusive) = 0;

@@ -32,7 +32,7 @@ struct GfxLock {
 };
 
 // A texture or the display's back buffer. Row 0 is the top row everywhere
-// (upload, lock, fill and blit rectangles), as on the original device.
+// (upload, lock, fill and blit rectangles).
 //
 // Lost-surface model: after GfxInjectLoseSurfaces every surface that existed
 // reports SurfaceLost from its operations until Restore (or the display's

@@ -7,6 +7,26 @@
 // state's meaning (render states, blend factors, stage states...) it is the
 // DirectX 7 number, so code written for that device reads the same here.
 // Colours are 0xAARRGGBB words; matrices are 4x4 row-major for row vectors.
+//
+// Words used here and in the device interfaces:
+//   display       the window's drawing context: mode, back buffer, present.
+//   surface       a block of pixels: the back buffer, a texture or an
+//                 off-screen picture; it can be "lost" (its pixels dropped
+//                 with the display mode) and must then be restored.
+//   blit          a copy of a rectangle from one surface to another.
+//   colour key    one colour of a surface that counts as transparent.
+//   scene         the draws of a frame, between BeginScene and EndScene.
+//   render state  a numbered switch of the whole pipeline (GfxRs): depth
+//                 test, blending, lighting, fog...
+//   texture stage the step that combines a texture with the vertex colour
+//                 (GfxTss): a colour and an alpha operation (GfxTextureOp),
+//                 each over two arguments (GfxTextureArg). Stage 0 only.
+//   texture factor one constant colour a stage can use as an argument.
+//   material source where lighting takes a material colour from: the
+//                 material or a vertex colour (GfxMaterialSource).
+//   FVF           flexible vertex format: bits naming the fields of a
+//                 vertex (GfxFvf); XyzRhw marks vertices given in
+//                 back-buffer pixels, which skip transform and lighting.
 
 // Result of every fallible call. The GL backend itself only yields Ok,
 // InvalidArg, Failed and OutOfVideoMemory; every other value arises through
@@ -203,10 +223,10 @@ struct GfxCmp {
         Always = 8,
     };
 };
-struct GfxMcs {   // material colour source
+struct GfxMaterialSource {   // where lighting takes a material colour from
     enum : uint32_t { Material = 0, Color1 = 1, Color2 = 2 };
 };
-struct GfxTop {   // texture stage operation
+struct GfxTextureOp {   // texture stage operation
     enum : uint32_t {
         Disable = 1,
         SelectArg1 = 2,
@@ -225,7 +245,7 @@ struct GfxTop {   // texture stage operation
         BlendCurrentAlpha = 16,
     };
 };
-struct GfxTa {    // texture stage argument, with modifier bits
+struct GfxTextureArg {  // texture stage argument, with modifier bits
     enum : uint32_t {
         Diffuse = 0,
         Current = 1,

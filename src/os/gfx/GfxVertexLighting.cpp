@@ -164,8 +164,8 @@ GfxVertexLighting::GfxVertexLighting(const GfxDeviceState& s)
         if (!colourVertex)
             return FromMaterial;
         switch (s.Get(rs)) {
-        case GfxMcs::Color1: return FromColour1;
-        case GfxMcs::Color2: return FromColour2;
+        case GfxMaterialSource::Color1: return FromColour1;
+        case GfxMaterialSource::Color2: return FromColour2;
         default: return FromMaterial;
         }
     };

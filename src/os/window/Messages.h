@@ -5,6 +5,24 @@
 // message parameters. The numbers are the classic desktop-window values so
 // that codes seen by scripts (virtual keys) and the event pump's tables keep
 // their meaning.
+//
+// Words used here and by the window layer:
+//   message       one event for a window: a number (OsMsg) and two
+//                 parameters, wParam and lParam, whose meaning the message
+//                 gives (noted beside each). Posted messages wait in the
+//                 queue; sent ones run the window procedure at once.
+//   window procedure the function that handles a window's messages.
+//   client area   the inside of a window, without frame and caption; mouse
+//                 positions are client pixels, x | y << 16.
+//   hit test      where a point lies on a window (OsHit): client, caption...
+//   virtual key   the code of a key as the program sees it (OsKey), the
+//                 same whatever the keyboard layout, except letters, which
+//                 follow it.
+//   Mk flags      which buttons and modifier keys were down with a mouse
+//                 message (OsMk).
+//   Tme           a request to be told when the mouse leaves or hovers
+//                 over a window (OsTme, TrackMouseEvent).
+//   non-client    NcHitTest and the like: the frame and caption.
 
 namespace OsMsg {
 enum : uint32_t {

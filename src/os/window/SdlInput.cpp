@@ -522,7 +522,8 @@ OsKeyInfo OsKeyFromSdl(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod)
         if (uint32_t nav = KeypadNavigation(scancode))
             info.vk = nav;
     }
-    // Letters follow the layout, like the original's virtual keys.
+    // A letter key's code is the letter it types on the current layout
+    // ('A'..'Z'), wherever the key sits; keypad keys keep their own codes.
     bool keypad = scancode >= SDL_SCANCODE_KP_DIVIDE && scancode <= SDL_SCANCODE_KP_PERIOD;
     if (sym >= 'a' && sym <= 'z' && !keypad)
         info.vk = uint32_t(sym - 'a' + 'A');

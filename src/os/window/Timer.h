@@ -4,9 +4,9 @@
 #include "os/window/Window.h"
 
 // Window timers (SetTimer): each period posts one OsMsg::Timer (wParam = id,
-// lParam = 0) to the window. Like the desktop original, a timer message is
-// produced only when nothing else is queued, and a late timer fires once, not
-// once per missed period. Main thread only.
+// lParam = 0) to the window. A timer message is produced only when nothing
+// else is queued, and a late timer fires once, not once per missed period.
+// Main thread only.
 
 // Starts or restarts timer `id` of the window (ids are per window; 0 is a
 // valid id). An interval of 0 counts as 1 ms. A null window makes a thread

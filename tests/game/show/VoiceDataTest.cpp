@@ -1,4 +1,4 @@
-// The voice-over table the build speaks (tools/make-voices.py), loaded
+// The voice-over table the build speaks (tools/assets/make-voices.py), loaded
 // through the game's own table as the show loads it: every row and
 // category the show asks for is there, every line's sound exists and lasts
 // as long as its subtitles, the colours are opaque, the host speaks the

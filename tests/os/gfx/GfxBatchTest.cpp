@@ -82,7 +82,7 @@ void GfxBatching::DrawScene(GfxSurface* texA, GfxSurface* texB, bool alone)
     // Overlapping blended quads: their order inside one call matters.
     blend(GfxBlend::SrcAlpha, GfxBlend::InvSrcAlpha);
     device->SetTexture(0, texA);
-    device->SetTextureStageState(0, GfxTss::AlphaOp, GfxTop::Modulate);
+    device->SetTextureStageState(0, GfxTss::AlphaOp, GfxTextureOp::Modulate);
     for (int i = 0; i < 6; ++i) {
         blend(GfxBlend::SrcAlpha, GfxBlend::InvSrcAlpha);   // the same values again
         device->SetTexture(0, i == 3 ? texB : texA);
@@ -97,10 +97,10 @@ void GfxBatching::DrawScene(GfxSurface* texA, GfxSurface* texB, bool alone)
     quad(44, 48, 20, 0xFF102040);
 
     // Strips and fans of several triangles, Gouraud and flat, culled by
-    // their winding as the original device culls them.
+    // their winding on the screen (the cull rule in GfxDevice.h).
     device->SetRenderState(GfxRs::AlphaBlendEnable, 0);
-    device->SetTextureStageState(0, GfxTss::ColorOp, GfxTop::SelectArg2);
-    device->SetTextureStageState(0, GfxTss::AlphaOp, GfxTop::SelectArg2);
+    device->SetTextureStageState(0, GfxTss::ColorOp, GfxTextureOp::SelectArg2);
+    device->SetTextureStageState(0, GfxTss::AlphaOp, GfxTextureOp::SelectArg2);
     const uint32_t c[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
     GfxScreenVertex strip[6], fan[6];
     for (int i = 0; i < 6; ++i) {
@@ -154,8 +154,8 @@ void GfxBatching::DrawScene(GfxSurface* texA, GfxSurface* texB, bool alone)
 
     // Transformed vertices under world matrices that change between draws.
     device->SetTransform(GfxTransform::Projection, Ortho(0.5f, 800.5f, 0.5f, 600.5f, 0.1f, 1000.0f));
-    device->SetTextureStageState(0, GfxTss::ColorOp, GfxTop::Modulate);
-    device->SetTextureStageState(0, GfxTss::AlphaOp, GfxTop::SelectArg1);
+    device->SetTextureStageState(0, GfxTss::ColorOp, GfxTextureOp::Modulate);
+    device->SetTextureStageState(0, GfxTss::AlphaOp, GfxTextureOp::SelectArg1);
     device->SetTexture(0, texB);
     GfxLitVertex lit[4] = {{0, 0, 0.5f, 0, 0xFFFFFFFF, 0, 0, 0}, {20, 0, 0.5f, 0, 0xFFFFFFFF, 0, 1, 0},
                            {20, 20, 0.5f, 0, 0xFFFFFFFF, 0, 1, 1}, {0, 20, 0.5f, 0, 0xFFFFFFFF, 0, 0, 1}};
@@ -238,7 +238,7 @@ TEST_F(GfxBatching, GatheredDrawsGiveThePictureOfDrawsMadeOneByOne)
 TEST_F(GfxBatching, StripsAndFansKeepTheirWindingAndFlatColours)
 {
     ASSERT_EQ(device->SetRenderState(GfxRs::ShadeMode, GfxShade::Flat), GfxResult::Ok);
-    ASSERT_EQ(device->SetTextureStageState(0, GfxTss::ColorOp, GfxTop::SelectArg2), GfxResult::Ok);
+    ASSERT_EQ(device->SetTextureStageState(0, GfxTss::ColorOp, GfxTextureOp::SelectArg2), GfxResult::Ok);
     const uint32_t c[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
     // A zigzag strip whose first triangle is counter-clockwise on the
     // screen, and a fan going clockwise round its hub.
@@ -308,7 +308,7 @@ TEST_F(GfxBatching, DrawsShareACallUntilTheStateReallyChanges)
         {"the same values set again", 100,
          [&](int) {
              device->SetRenderState(GfxRs::AlphaBlendEnable, 0);
-             device->SetTextureStageState(0, GfxTss::ColorOp, GfxTop::Modulate);
+             device->SetTextureStageState(0, GfxTss::ColorOp, GfxTextureOp::Modulate);
              device->SetTexture(0, texA.get());
              device->SetTransform(GfxTransform::World, GfxMatrix());
              device->SetViewport({0, 0, 800, 600, 0, 1});

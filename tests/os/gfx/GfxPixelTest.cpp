@@ -1,5 +1,5 @@
-// The GL device draws what the original device drew, pixel for pixel, read
-// back from the back buffer in its own coordinates.
+// The GL device draws what its conventions (GfxDevice.h) promise, pixel for
+// pixel, read back from the back buffer in its own coordinates.
 #include <cmath>
 
 #include "GfxPixelSupport.h"
@@ -129,7 +129,8 @@ TEST_F(GfxPixels, AddressModesAndFilters)
     EXPECT_EQ(Pixel(13, 30), 0xFFFFFFFFu);
 }
 
-// Expected blend of one channel (0..255) under the original device's factors.
+// The value of blend factor f for one channel, from the source and
+// destination colour and alpha (0..1).
 double Factor(uint32_t f, double s, double sa, double d, double da)
 {
     switch (f) {
@@ -152,8 +153,8 @@ TEST_F(GfxPixels, BlendFactorTable)
     ASSERT_EQ(device->SetRenderState(GfxRs::Lighting, 0), GfxResult::Ok);
     ASSERT_EQ(device->SetRenderState(GfxRs::AlphaBlendEnable, 1), GfxResult::Ok);
     // Alpha from the vertex: stage 0 modulates texture (none: white) and diffuse.
-    ASSERT_EQ(device->SetTextureStageState(0, GfxTss::AlphaOp, GfxTop::Modulate), GfxResult::Ok);
-    ASSERT_EQ(device->SetTextureStageState(0, GfxTss::AlphaArg2, GfxTa::Diffuse), GfxResult::Ok);
+    ASSERT_EQ(device->SetTextureStageState(0, GfxTss::AlphaOp, GfxTextureOp::Modulate), GfxResult::Ok);
+    ASSERT_EQ(device->SetTextureStageState(0, GfxTss::AlphaArg2, GfxTextureArg::Diffuse), GfxResult::Ok);
     const uint32_t dest = 0xFF604020;
     const uint32_t src = 0x80C08040;   // alpha 128
     const uint32_t factors[] = {GfxBlend::Zero, GfxBlend::One, GfxBlend::SrcColor, GfxBlend::InvSrcColor,
@@ -208,41 +209,41 @@ TEST_F(GfxPixels, TextureStageSetUps)
     auto stage = [&](GfxTss s, uint32_t v) { ASSERT_EQ(device->SetTextureStageState(0, s, v), GfxResult::Ok); };
 
     // Normal: modulate colour and alpha; 1/4 of the texel over black.
-    stage(GfxTss::AlphaOp, GfxTop::Modulate);
-    stage(GfxTss::AlphaArg1, GfxTa::Texture);
+    stage(GfxTss::AlphaOp, GfxTextureOp::Modulate);
+    stage(GfxTss::AlphaArg1, GfxTextureArg::Texture);
     Quad(9.5f, 9.5f, 10.5f, 10.5f, 0xFFFFFFFF);
     EXPECT_LE(GfxColourDistance(Pixel(10, 10), 0xFF402000u), 2);
 
     // Opaque: alpha from the white texture factor.
-    stage(GfxTss::AlphaOp, GfxTop::SelectArg1);
-    stage(GfxTss::AlphaArg1, GfxTa::TFactor);
+    stage(GfxTss::AlphaOp, GfxTextureOp::SelectArg1);
+    stage(GfxTss::AlphaArg1, GfxTextureArg::TFactor);
     ASSERT_EQ(device->SetRenderState(GfxRs::TextureFactor, 0xFFFFFFFF), GfxResult::Ok);
     Quad(19.5f, 9.5f, 20.5f, 10.5f, 0xFFFFFFFF);
     EXPECT_EQ(Pixel(20, 10), 0xFFFF8000u);
 
     // Alpha mask: the texture's alpha drawn as grey, opaque.
-    stage(GfxTss::ColorArg1, GfxTa::Texture | GfxTa::AlphaReplicate);
-    stage(GfxTss::ColorOp, GfxTop::SelectArg1);
+    stage(GfxTss::ColorArg1, GfxTextureArg::Texture | GfxTextureArg::AlphaReplicate);
+    stage(GfxTss::ColorOp, GfxTextureOp::SelectArg1);
     Quad(29.5f, 9.5f, 30.5f, 10.5f, 0xFFFFFFFF);
     EXPECT_EQ(Pixel(30, 10), 0xFF404040u);
 
     // No texture reads as opaque white: select-texture gives white.
     ASSERT_EQ(device->SetTexture(0, nullptr), GfxResult::Ok);
-    stage(GfxTss::ColorArg1, GfxTa::Texture);
+    stage(GfxTss::ColorArg1, GfxTextureArg::Texture);
     Quad(39.5f, 9.5f, 40.5f, 10.5f, 0xFF102030);
     EXPECT_EQ(Pixel(40, 10), 0xFFFFFFFFu);
     // ... and modulate gives the vertex colour.
-    stage(GfxTss::ColorOp, GfxTop::Modulate);
+    stage(GfxTss::ColorOp, GfxTextureOp::Modulate);
     Quad(49.5f, 9.5f, 50.5f, 10.5f, 0xFF102030);
     EXPECT_EQ(Pixel(50, 10), 0xFF102030u);
     // A disabled stage passes the diffuse colour.
-    stage(GfxTss::ColorOp, GfxTop::Disable);
+    stage(GfxTss::ColorOp, GfxTextureOp::Disable);
     ASSERT_EQ(device->SetTexture(0, tex.get()), GfxResult::Ok);
     Quad(59.5f, 9.5f, 60.5f, 10.5f, 0xFF302010);
     EXPECT_EQ(Pixel(60, 10), 0xFF302010u);
     // Complement and texture factor arguments.
-    stage(GfxTss::ColorOp, GfxTop::SelectArg1);
-    stage(GfxTss::ColorArg1, GfxTa::TFactor | GfxTa::Complement);
+    stage(GfxTss::ColorOp, GfxTextureOp::SelectArg1);
+    stage(GfxTss::ColorArg1, GfxTextureArg::TFactor | GfxTextureArg::Complement);
     ASSERT_EQ(device->SetRenderState(GfxRs::TextureFactor, 0xFF0080FF), GfxResult::Ok);
     Quad(69.5f, 9.5f, 70.5f, 10.5f, 0xFFFFFFFF);
     EXPECT_LE(GfxColourDistance(Pixel(70, 10), 0xFFFF7F00u), 1);

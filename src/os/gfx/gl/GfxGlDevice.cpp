@@ -76,13 +76,13 @@ GLint Wrap(uint32_t v)
 // One combiner argument: source and operand.
 void Argument(uint32_t arg, bool alpha, GLenum* source, GLenum* operand)
 {
-    switch (arg & GfxTa::SelectMask) {
-    case GfxTa::Texture: *source = GL_TEXTURE; break;
-    case GfxTa::TFactor: *source = GL_CONSTANT; break;
+    switch (arg & GfxTextureArg::SelectMask) {
+    case GfxTextureArg::Texture: *source = GL_TEXTURE; break;
+    case GfxTextureArg::TFactor: *source = GL_CONSTANT; break;
     default: *source = GL_PRIMARY_COLOR; break;   // diffuse; current = diffuse on stage 0
     }
-    bool complement = (arg & GfxTa::Complement) != 0;
-    if (alpha || (arg & GfxTa::AlphaReplicate))
+    bool complement = (arg & GfxTextureArg::Complement) != 0;
+    if (alpha || (arg & GfxTextureArg::AlphaReplicate))
         *operand = complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
     else
         *operand = complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
@@ -105,31 +105,31 @@ void Combiner(uint32_t op, uint32_t arg1, uint32_t arg2, bool alpha)
     GLenum function = GL_MODULATE;
     float scale = 1.0f;
     uint32_t a = arg1, b = arg2;
-    uint32_t third = GfxTa::Diffuse | GfxTa::AlphaReplicate;
+    uint32_t third = GfxTextureArg::Diffuse | GfxTextureArg::AlphaReplicate;
     switch (op) {
-    case GfxTop::Disable:
+    case GfxTextureOp::Disable:
         function = GL_REPLACE;
-        a = GfxTa::Diffuse;
+        a = GfxTextureArg::Diffuse;
         break;
-    case GfxTop::SelectArg1: function = GL_REPLACE; break;
-    case GfxTop::SelectArg2: function = GL_REPLACE; a = arg2; break;
-    case GfxTop::Modulate: break;
-    case GfxTop::Modulate2x: scale = 2.0f; break;
-    case GfxTop::Modulate4x: scale = 4.0f; break;
-    case GfxTop::Add:
-    case GfxTop::AddSmooth: function = GL_ADD; break;
-    case GfxTop::AddSigned: function = GL_ADD_SIGNED; break;
-    case GfxTop::AddSigned2x: function = GL_ADD_SIGNED; scale = 2.0f; break;
-    case GfxTop::Subtract: function = GL_SUBTRACT; break;
-    case GfxTop::BlendDiffuseAlpha:
-    case GfxTop::BlendCurrentAlpha: function = GL_INTERPOLATE; break;
-    case GfxTop::BlendTextureAlpha:
+    case GfxTextureOp::SelectArg1: function = GL_REPLACE; break;
+    case GfxTextureOp::SelectArg2: function = GL_REPLACE; a = arg2; break;
+    case GfxTextureOp::Modulate: break;
+    case GfxTextureOp::Modulate2x: scale = 2.0f; break;
+    case GfxTextureOp::Modulate4x: scale = 4.0f; break;
+    case GfxTextureOp::Add:
+    case GfxTextureOp::AddSmooth: function = GL_ADD; break;
+    case GfxTextureOp::AddSigned: function = GL_ADD_SIGNED; break;
+    case GfxTextureOp::AddSigned2x: function = GL_ADD_SIGNED; scale = 2.0f; break;
+    case GfxTextureOp::Subtract: function = GL_SUBTRACT; break;
+    case GfxTextureOp::BlendDiffuseAlpha:
+    case GfxTextureOp::BlendCurrentAlpha: function = GL_INTERPOLATE; break;
+    case GfxTextureOp::BlendTextureAlpha:
         function = GL_INTERPOLATE;
-        third = GfxTa::Texture | GfxTa::AlphaReplicate;
+        third = GfxTextureArg::Texture | GfxTextureArg::AlphaReplicate;
         break;
-    case GfxTop::BlendFactorAlpha:
+    case GfxTextureOp::BlendFactorAlpha:
         function = GL_INTERPOLATE;
-        third = GfxTa::TFactor | GfxTa::AlphaReplicate;
+        third = GfxTextureArg::TFactor | GfxTextureArg::AlphaReplicate;
         break;
     default: break;
     }
@@ -425,7 +425,7 @@ void GfxGlDevice::ApplySampler(const GfxDeviceState& s, GfxGlSurface* texture)
 void GfxGlDevice::ApplyTexture(const GfxDeviceState& s)
 {
     auto* texture = static_cast<GfxGlSurface*>(s.texture);
-    if (s.Get(GfxTss::ColorOp) == GfxTop::Disable) {
+    if (s.Get(GfxTss::ColorOp) == GfxTextureOp::Disable) {
         // The stage is off: the diffuse colour and alpha pass through.
         glDisable(GL_TEXTURE_2D);
         return;
@@ -435,7 +435,7 @@ void GfxGlDevice::ApplyTexture(const GfxDeviceState& s)
         glBindTexture(GL_TEXTURE_2D, texture->Texture());
         ApplySampler(s, texture);
     } else {
-        // No texture reads as opaque white, as on the original device.
+        // With no texture bound, the stage reads an opaque white texel.
         glBindTexture(GL_TEXTURE_2D, mDisplay->WhiteTexture());
     }
 }
