@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The question-picture generator (tools/make-question-pictures.py): which
+"""The question-picture generator (tools/assets/make-question-pictures.py): which
 names it draws, the list it gives for a question file, and pictures that
 show what their names say (the dot of a number line, a thermometer's
 reading, the moon's lit side, a compass arrow, dots to count).
@@ -14,7 +14,7 @@ import os
 import tempfile
 import unittest
 
-TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
+TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "assets")
 _spec = importlib.util.spec_from_file_location("make_question_pictures",
                                                os.path.join(TOOLS, "make-question-pictures.py"))
 pictures = importlib.util.module_from_spec(_spec)
