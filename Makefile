@@ -25,6 +25,7 @@ run: build
 test: build
 	cd build && ctest --output-on-failure -j $(JOBS)
 
+# Every test but the played games, whose code the headless whole shows play.
 build-asan/build.ninja: | setup
 	$(CMAKE) -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_SANITIZE=ON
 
@@ -37,7 +38,8 @@ test-asan: setup build-asan/build.ninja
 build-tsan/build.ninja: | setup
 	$(CMAKE) -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORY_TSAN=ON
 
-# The first race fails its test. setarch -R: without address randomisation,
+# The tests of the code that runs on more than one thread (tests/CMakeLists.txt
+# says which). The first race fails its test. setarch -R: without address randomisation,
 # since ThreadSanitizer's fixed memory layout clashes with the wide mmap
 # randomisation of newer kernels. LP_NUM_THREADS=0: the software GL renders
 # on the calling thread, so only our own threads are watched. Every process
@@ -53,7 +55,7 @@ build-fuzz/build.ninja: | setup
 
 # Builds the fuzzers and runs each for FUZZ_SECONDS over its seed corpus.
 fuzz: setup build-fuzz/build.ninja
-	$(CMAKE) --build build-fuzz -j $(JOBS)
+	$(CMAKE) --build build-fuzz -j $(JOBS) --target fuzzers
 	tools/run-fuzzers build-fuzz/fuzz $(FUZZ_SECONDS)
 
 # Plays SOAK_SHOWS whole shows in one process from the main menu and fails
