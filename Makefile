@@ -6,7 +6,7 @@ CMAKE ?= cmake
 FUZZ_SECONDS ?= 5
 SOAK_SHOWS ?= 100
 
-.PHONY: all setup build run test test-asan test-tsan fuzz fuzz-run soak clean
+.PHONY: all setup build run test test-asan test-tsan fuzz fuzz-run soak benchmarks clean
 
 all: build
 
@@ -25,6 +25,7 @@ run: build
 test: build
 	cd build && ctest --output-on-failure -j $(JOBS)
 
+# Every test but the played games, whose code the headless whole shows play.
 build-asan/build.ninja: | setup
 	$(CMAKE) -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_SANITIZE=ON
 
@@ -37,7 +38,8 @@ test-asan: setup build-asan/build.ninja
 build-tsan/build.ninja: | setup
 	$(CMAKE) -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORY_TSAN=ON
 
-# The first race fails its test. setarch -R: without address randomisation,
+# The tests of the code that runs on more than one thread (tests/CMakeLists.txt
+# says which). The first race fails its test. setarch -R: without address randomisation,
 # since ThreadSanitizer's fixed memory layout clashes with the wide mmap
 # randomisation of newer kernels. LP_NUM_THREADS=0: the software GL renders
 # on the calling thread, so only our own threads are watched. Every process
@@ -53,14 +55,17 @@ build-fuzz/build.ninja: | setup
 
 # Builds the fuzzers and runs each for FUZZ_SECONDS over its seed corpus.
 fuzz: setup build-fuzz/build.ninja
-	$(CMAKE) --build build-fuzz -j $(JOBS)
+	$(CMAKE) --build build-fuzz -j $(JOBS) --target fuzzers
 	tools/check/run-fuzzers build-fuzz/fuzz $(FUZZ_SECONDS)
 
 # Plays SOAK_SHOWS whole shows in one process from the main menu and fails
 # on log errors or memory that grows from show to show.
 soak: setup build/build.ninja
-	$(CMAKE) --build build -j $(JOBS) --target soak_shows
 	tools/bench/run soak-shows build $(SOAK_SHOWS)
+
+# Builds every benchmark (tools/bench/run builds the one it runs).
+benchmarks: setup build/build.ninja
+	$(CMAKE) --build build -j $(JOBS) --target benchmarks
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/Patience.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -85,11 +87,11 @@ inline std::string ReadFile(const std::string& path)
     return ss.str();
 }
 
-// Waits up to timeoutMs for pred() to hold.
+// Waits for pred() to hold, up to timeoutMs on a quiet machine (Patience.h).
 template <class Pred>
 bool WaitFor(Pred pred, int timeoutMs = 5000)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto end = std::chrono::steady_clock::now() + Patient(std::chrono::milliseconds(timeoutMs));
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end)
             return false;

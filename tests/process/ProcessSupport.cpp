@@ -86,7 +86,7 @@ std::vector<std::string> ChildSanitizerEnvironment()
 
 std::optional<int> WaitChild(pid_t pid, std::chrono::milliseconds timeout)
 {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto deadline = std::chrono::steady_clock::now() + Patient(timeout);
     for (;;) {
         int status = 0;
         pid_t done = waitpid(pid, &status, WNOHANG);

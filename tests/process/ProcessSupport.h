@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Patience.h"
+
 // A temporary folder, removed with its contents at destruction.
 class TempFolder {
 public:
@@ -62,11 +64,12 @@ private:
     Display* mDisplay = nullptr;
 };
 
-// Waits until the predicate holds or the time runs out.
+// Waits until the predicate holds or the time runs out (timeout is what a
+// quiet machine needs; see Patience.h).
 template <class F>
 bool WaitUntil(F predicate, std::chrono::milliseconds timeout)
 {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto deadline = std::chrono::steady_clock::now() + Patient(timeout);
     while (!predicate()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;

@@ -25,17 +25,11 @@ void CopyBuiltAssets(const std::string& folder)
 }
 
 constexpr auto kStartTimeout = 20s;
-// How soon a closed window's process must end. ThreadSanitizer makes the
-// exit itself slow: it lists the loaded modules again at every library the
-// GL driver unloads. AddressSanitizer's unoptimised build takes close to a
-// second for the same shut-down on a busy machine (1,063 ms seen).
-#if defined(__SANITIZE_THREAD__)
-constexpr int kCloseMs = 4000;
-#elif defined(__SANITIZE_ADDRESS__)
-constexpr int kCloseMs = 2500;
-#else
-constexpr int kCloseMs = 1000;
-#endif
+// How soon a closed window's process ends on a quiet machine; the check
+// allows for a busy one and for the sanitizers (Patience.h), whose exits are
+// slow: ThreadSanitizer lists the loaded modules again at every library the
+// GL driver unloads.
+constexpr std::chrono::milliseconds kCloseTime = 1000ms;
 
 // Each test gets its own data and runtime folders, so the log, the
 // preferences and the single-instance lock are its own.
@@ -84,16 +78,16 @@ protected:
     }
 
     // Closes the window as a window manager would and expects a clean end
-    // within kCloseMs.
+    // within kCloseTime.
     void CloseAndExpectExit(pid_t pid, Window window)
     {
         ASSERT_TRUE(mX.SendDeleteWindow(window));
         auto sent = std::chrono::steady_clock::now();
         std::optional<int> status = WaitChild(pid, 5s);
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
-        ASSERT_TRUE(status.has_value()) << "still running 5 s after the close";
+        ASSERT_TRUE(status.has_value()) << "still running well after the close";
         EXPECT_EQ(*status, 0);
-        EXPECT_LT(took.count(), kCloseMs) << "closing took " << took.count() << " ms";
+        EXPECT_LT(took, Patient(kCloseTime)) << "closing took " << took.count() << " ms";
     }
 
     // The stderr file of a child started by StartQuietly.

@@ -1,0 +1,24 @@
+#pragma once
+// How long a test waits for another thread or process before it gives up.
+// A wait that succeeds ends at once, so the deadlines are generous: a busy
+// two-core machine, and more so a sanitizer build, runs everything several
+// times slower than a quiet developer's machine.
+#include <chrono>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr int kPatience = 6;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr int kPatience = 6;
+#else
+inline constexpr int kPatience = 3;
+#endif
+#else
+inline constexpr int kPatience = 3;
+#endif
+
+// The deadline for a wait a quiet machine finishes well within `quiet`.
+inline std::chrono::milliseconds Patient(std::chrono::milliseconds quiet)
+{
+    return quiet * kPatience;
+}
