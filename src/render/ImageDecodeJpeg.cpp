@@ -53,9 +53,16 @@ struct JpegJob {
 [[noreturn]] void ErrorExit(j_common_ptr cinfo)
 {
     auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
-    char message[JMSG_LENGTH_MAX];
-    cinfo->err->format_message(cinfo, message);
-    WriteLog("JPEG %s: %s", errors->what, message);
+    if (cinfo->err->msg_code == JERR_NO_BACKING_STORE) {
+        // A progressive or multi-scan image keeps all its coefficients in
+        // memory; the library reports the cap only as a missing backing store.
+        WriteLog("JPEG %s: refused: decoding it needs more than the %ld MB memory cap", errors->what,
+                 kMemoryLimit / (1024 * 1024));
+    } else {
+        char message[JMSG_LENGTH_MAX];
+        cinfo->err->format_message(cinfo, message);
+        WriteLog("JPEG %s: %s", errors->what, message);
+    }
     longjmp(errors->jump, 1);
 }
 

@@ -1,7 +1,12 @@
 // Arbitrary bytes as a PNG asset file and as PNG bytes in memory: the
-// decoder either fails or gives a consistent buffer.
+// decoder either fails or gives a consistent buffer. The bytes in memory
+// have their chunk checksums mended first, so that mutations reach the
+// chunk readers and the image data behind them.
+#include <zlib.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/AssetNames.h"
 #include "render/ImageDecode.h"
@@ -32,6 +37,28 @@ void Check(bool ok, const TDecodedImage& image)
     FreeImage(image.pixels);
 }
 
+uint32_t ReadBig32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Writes the right CRC after every whole chunk that follows the signature.
+void MendChunkCrcs(std::vector<uint8_t>& bytes)
+{
+    size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        const uint32_t length = ReadBig32(&bytes[at]);
+        if (length > bytes.size() - at - 12)
+            return;
+        const uint8_t* typeAndData = &bytes[at + 4];
+        const uint32_t crc = uint32_t(crc32(0, typeAndData, 4 + length));
+        uint8_t* out = &bytes[at + 8 + length];
+        for (int i = 0; i < 4; ++i)
+            out[i] = uint8_t(crc >> (24 - 8 * i));
+        at += 12 + size_t(length);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -41,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TDecodedImage image;
     Check(DecodePng(TString("fuzz/image.png"), image, kFuzzMaxSide), image);
     RegisterMemoryFile(TString("fuzz/image.png"), nullptr, 0);
-    Check(DecodePngBytes(data, size, "fuzz", image, kFuzzMaxSide), image);
+    std::vector<uint8_t> mended(data, data + size);
+    MendChunkCrcs(mended);
+    Check(DecodePngBytes(mended.data(), mended.size(), "fuzz", image, kFuzzMaxSide), image);
     return 0;
 }

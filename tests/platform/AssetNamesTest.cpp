@@ -16,6 +16,7 @@
 #include "platform/File.h"
 #include "platform/FolderScan.h"
 #include "platform/PackFile.h"
+#include "support/PackWriter.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -296,6 +297,19 @@ TEST_F(AssetNamesTest, ScanRegistersUserAndCommonTrees)
     EXPECT_EQ(RegisteredNames(), (std::vector<std::string>{"common:a.txt", "common:saves/b.txt",
                                                            "sub/deeper/c.txt", "user:a.txt",
                                                            "user:saves/b.txt"}));
+}
+
+// Packs are mounted from the assets tree only: one in the user folder is a
+// plain user file, and its entries never stand in for the game's assets.
+TEST_F(AssetNamesTest, OnlyTheAssetsTreeMountsPacks)
+{
+    WriteFile("assets/game.dnp", BuildPack({{"ui/a.txt", "packed"}}));
+    WriteFile(mUser + "/mods.dnp", BuildPack({{"ui/b.txt", "user pack"}, {"ui/a.txt", "replaced"}}));
+    LoadAssetManifest();
+
+    EXPECT_EQ(ReadAsset("ui/a.txt"), "packed");
+    EXPECT_EQ(ReadAsset("ui/b.txt"), "<not open>");
+    EXPECT_EQ(std::string(ResolveAssetPath("user:mods.dnp", true).c_str()), mUser + "/mods.dnp");
 }
 
 TEST_F(AssetNamesTest, FindRegisteredFileSteps)

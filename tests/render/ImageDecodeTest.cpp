@@ -405,7 +405,8 @@ TEST_F(ImageDecodeTest, BadJpegsFailWithALogLineInsteadOfEndingTheProgram)
         {"start of image only", {0xFF, 0xD8}, "JPEG datastream contains no image"},
         {"header cut short", Bytes(good.begin(), good.begin() + 150), "JPEG datastream contains no image"},
         {"huge header", huge, "60000x60000 is not a size we decode"},
-        {"over the 16 MB memory limit", MakeJpeg(bigProgressive), "Backing store not supported"},
+        {"over the 16 MB memory limit", MakeJpeg(bigProgressive),
+         "JPEG bad.jpg: refused: decoding it needs more than the 16 MB memory cap"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 #include "game/show/cast/KChildManager.h"
 #include "game/base/event/EventManager.h"
 #include "game/show/question/QuestionDB.h"
+#include "game/show/screens/SceneLoadHolder.h"
 #include "game/show/vo/VOPlayer.h"
 #include "game/show/vo/VOTable.h"
 #include "game/stage/anim/AnimManager.h"
@@ -32,11 +33,6 @@ void DestroyAnimations()
 
 const std::vector<TGameSingleton>& GameSingletons()
 {
-    // Their places in the full order: the show controller, the animation
-    // manager, the idle animations, the question database, the voice-over
-    // player and table, the event manager, the lens flare, the scene set,
-    // the material table, the camera animator, the scene-load holder, the
-    // random source, the classmates, the game settings.
     static const std::vector<TGameSingleton> table = {
         {"ShowController", &ShowController::Destroy},
         {"AnimManager", &DestroyAnimations},
@@ -49,6 +45,7 @@ const std::vector<TGameSingleton>& GameSingletons()
         {"KSceneSet", &KScene::KSceneSet::Destroy},
         {"MaterialTable", &KScene::MaterialTable::Destroy},
         {"CameraAnimator", &KScene::CameraAnimator::Destroy},
+        {"SceneLoadHolder", &SceneLoadHolder::Destroy},
         {"MTRandom", &MTRandom::Destroy},
         {"KChildManager", &Quillory::KChildManager::Destroy},
         {"GameSettings", &GameSettings::Destroy},

@@ -59,6 +59,16 @@ void ShowController::Destroy()
     gInstance = nullptr;
 }
 
+std::shared_ptr<KEvent::Event> ShowController::MakeSoundEvent(const TString& name, int32_t group)
+{
+    return KEvent::MakePlaySound(name, group);
+}
+
+std::shared_ptr<KEvent::Event> ShowController::MakeStopMusicEvent()
+{
+    return KEvent::MakeStopMusic();
+}
+
 ShowController::ShowController()
 {
     if (TWindowScript* script = GetWindowScript())

@@ -36,6 +36,11 @@ public:
     static ShowController* Existing();
     static void Destroy();
 
+    // Event factories: a sound played once in its group; the running
+    // music skipped.
+    static std::shared_ptr<KEvent::Event> MakeSoundEvent(const TString& name, int32_t group);
+    static std::shared_ptr<KEvent::Event> MakeStopMusicEvent();
+
     ~ShowController() override;
     ShowController(const ShowController&) = delete;
     ShowController& operator=(const ShowController&) = delete;

@@ -7,6 +7,7 @@
 #include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
 #include "game/base/event/EventManager.h"
+#include "game/show/screens/SceneLoadHolder.h"
 #include "game/show/vo/VOPlayer.h"
 #include "game/show/vo/VOTable.h"
 #include "platform/AssetNames.h"
@@ -275,24 +276,21 @@ TEST_F(GameLoopLogoTest, ALogoWithFewerFramesThanTheRestFrameShowsItsFirst)
 
 TEST(GameSingletonsTest, ShutDownFollowsTheGameOrderAndCanRunTwice)
 {
-    // The full order; the table lists those that exist, in this order.
     const std::vector<std::string> order = {
         "ShowController", "AnimManager", "IdleAnimController", "QuestionDB", "VOPlayer", "VOTable",
         "EventManager", "LensFlare", "KSceneSet", "MaterialTable", "CameraAnimator", "SceneLoadHolder",
         "MTRandom", "KChildManager", "GameSettings",
     };
-    size_t last = 0;
-    for (const TGameSingleton& singleton : GameSingletons()) {
-        auto at = std::find(order.begin(), order.end(), singleton.name);
-        ASSERT_NE(at, order.end()) << singleton.name;
-        const size_t index = size_t(at - order.begin());
-        EXPECT_GE(index, last) << singleton.name << " is out of order";
-        last = index;
-    }
+    std::vector<std::string> names;
+    for (const TGameSingleton& singleton : GameSingletons())
+        names.push_back(singleton.name);
+    EXPECT_EQ(names, order);
+    SceneLoadHolder::Instance();
 
     MTRandom* first = MTRandom::Instance();
     first->NextWord();
     DestroyGameSingletons();
+    EXPECT_EQ(SceneLoadHolder::Existing(), nullptr);
     DestroyGameSingletons();
     // Made again from scratch on the next use.
     MTRandom fresh;

@@ -19,6 +19,7 @@
 #include "game/show/cast/KChildManager.h"
 #include "game/show/question/QuestionDB.h"
 #include "game/show/screens/LoadingScreen.h"
+#include "game/show/screens/SceneLoadHolder.h"
 #include "game/stage/scene/Element.h"
 #include "game/stage/scene/SceneSet.h"
 #include "os/gfx/recording/GfxRecording.h"
@@ -133,6 +134,7 @@ protected:
         KQuestion::QuestionDB::Destroy();
         Quillory::KChildManager::Destroy();
         KScene::KSceneSet::Destroy();
+        SceneLoadHolder::Destroy();
         MTRandom::Destroy();
         SetTextureLoader(nullptr);
         WindowScriptFixture::TearDown();
@@ -307,6 +309,9 @@ TEST_F(LoadingScreenTest, AFastSetFinishesInTheSecondFrameAndOpensTheStageOverTh
 {
     LoadingScreen* screen = Open(10);
     ASSERT_NE(screen, nullptr) << mLog.Text();
+    // The scene set it reads is recorded in the scene-load record.
+    ASSERT_NE(SceneLoadHolder::Existing(), nullptr);
+    EXPECT_EQ(SceneLoadHolder::Existing()->sceneSet, KScene::KSceneSet::Existing());
     // Idle passes do not start it: the empty bar is drawn first.
     mHost.tasks.RunAll(kPassIdle);
     EXPECT_FALSE(screen->IsStarted());

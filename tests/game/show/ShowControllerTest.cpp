@@ -110,6 +110,26 @@ TEST_F(ShowControllerTest, SkipVOStopsTheCurrentMusic)
     EXPECT_EQ(eventtest::Only("skip"), std::vector<std::string>{"0:music"});
 }
 
+// The controller's factories: a sound event (with nothing to play it
+// finishes in its first pass) and a stop that skips the running music.
+TEST_F(ShowControllerTest, FactoriesMakeSoundAndStopMusicEvents)
+{
+    std::shared_ptr<KEvent::Event> sound = ShowController::MakeSoundEvent("sfx/none.ogg", 3000);
+    ASSERT_NE(std::dynamic_pointer_cast<KEvent::ePlaySound>(sound), nullptr);
+    auto music = eventtest::Manual("music");
+    mShow->SetCurrentMusic(music);
+    EventPass();
+    EXPECT_TRUE(sound->IsFinished());
+    ASSERT_TRUE(music->IsStarted());
+
+    std::shared_ptr<KEvent::Event> stop = ShowController::MakeStopMusicEvent();
+    ASSERT_NE(std::dynamic_pointer_cast<KEvent::eStopMusic>(stop), nullptr);
+    EXPECT_FALSE(music->IsFinished());
+    EventPass();
+    EXPECT_TRUE(stop->IsFinished());
+    EXPECT_TRUE(music->IsFinished());
+}
+
 TEST_F(ShowControllerTest, ScriptFunctionsOutliveTheControllerHarmlessly)
 {
     ShowController::Destroy();

@@ -236,6 +236,53 @@ TEST_F(XReaderTest, OnlyTheFirstAnimationSetIsRead)
     EXPECT_EQ(a->GetKeyCount(), 2);
 }
 
+// Files the reader cannot read right are refused whole, with one line that
+// names the file and what it does not support, and nothing to draw.
+TEST_F(XReaderTest, UnsupportedFilesAreRefusedWhole)
+{
+    const std::string body = Chain().bytes.substr(16);
+    auto withKeys = [](int32_t type, int32_t values) {
+        Writer w = Chain(false);
+        w.AnimationSet("set").Animation("a", "A");
+        w.Name("AnimationKey").Open().Ints({type, 1, 0, values}).Floats(std::vector<float>(size_t(values), 1.0f));
+        return w.Close().Close().Close().bytes;
+    };
+    Writer withTemplate;
+    withTemplate.Header().Word(31).Name("Frame").Open().Word(5);
+    withTemplate.bytes += std::string(16, '\x11');
+    withTemplate.Word(42).Name("weight").Word(20).Close();
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"text format", "xof 0302txt 0032\nFrame Hips {\n FrameTransformMatrix { 1.0; } }\n"},
+        {"compressed format", "xof 0302bzip0032" + body},
+        {"float size", "xof 0302bin 0064" + body},
+        {"header (not a .x file)", body},
+        {"template definitions", withTemplate.bytes + body},
+        {"rotation keys", withKeys(0, 4)},
+        {"scale keys", withKeys(1, 3)},
+        {"position keys", withKeys(2, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mLog->Restart();
+        Load(Chain().bytes);
+        Load(c.bytes);
+        EXPECT_TRUE(model.GetRoots().empty());
+        EXPECT_EQ(model.GetFrameCount(), 0u);
+        EXPECT_FALSE(model.GetFirstMeshFrame());
+        EXPECT_EQ(LogLines("Model mesh/test.x"), 1);
+        EXPECT_TRUE(LogHas(std::string("Model mesh/test.x: refused: unsupported ") + c.what));
+        model.Draw();
+    }
+    // Matrix keys after the header's own data still load.
+    mLog->Restart();
+    Load(Chain().bytes);
+    EXPECT_TRUE(model.GetFirstMeshFrame());
+    EXPECT_FALSE(LogHas("Model"));
+}
+
 TEST_F(XReaderTest, MissingFileGivesAnEmptyModel)
 {
     model.LoadX(TString("mesh/none.x"));

@@ -2,6 +2,7 @@
 
 #include "game/show/cast/KChildManager.h"
 #include "game/show/question/QuestionDB.h"
+#include "game/show/screens/SceneLoadHolder.h"
 #include "game/stage/scene/SceneSet.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -104,7 +105,9 @@ void LoadingScreen::PostInit(const TStyle& style)
     TWindow::PostInit(style);
     // A set that cannot be read is empty (with its own log line): the show
     // then opens on an empty studio.
+    SceneLoadHolder* holder = SceneLoadHolder::Instance();
     KScene::KSceneSet::Get()->Load(TString(kSetFile), true);
+    holder->sceneSet = KScene::KSceneSet::Get();
 
     mTasks = AppTasks();
     if (mTasks) {

@@ -53,7 +53,11 @@ void XModel::LoadX(const TString& fileName)
     std::vector<uint8_t> bytes(size);
     bytes.resize(FileRead(file, bytes.data(), size));
     FileClose(file);
-    XReader(*this, std::move(bytes), fileName).Read();
+    XReader reader(*this, std::move(bytes), fileName);
+    reader.Read();
+    // What is left of a refused file would be drawn wrong.
+    if (reader.IsRefused())
+        Clear();
 }
 
 std::shared_ptr<XElem> XModel::FindFrame(const TString& name) const

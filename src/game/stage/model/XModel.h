@@ -19,7 +19,9 @@ public:
 
     // Reads the asset into the model, replacing what it held. A file that
     // does not open leaves the model empty; a damaged one is read as far as
-    // it goes (one log line).
+    // it goes (one log line); one the reader does not support (text or
+    // compressed format, 64-bit floats, template definitions, keys other
+    // than matrices) leaves it empty, with one log line.
     void LoadX(const TString& fileName);
     // Empties the model.
     void Clear();

@@ -11,6 +11,9 @@ namespace KScene {
 namespace {
 
 const char kBaseBone[] = "Bone_BaseBone";
+// The key types of an animation key; only matrices are read.
+constexpr int32_t kMatrixKeys = 4;
+const char* const kKeyKinds[] = {"rotation keys", "scale keys", "position keys"};
 
 } // namespace
 
@@ -33,6 +36,10 @@ TString XReader::ReadNameToken()
 
 void XReader::Read()
 {
+    if (const char* unsupported = mIn.FindUnsupported()) {
+        mIn.Refuse(unsupported);
+        return;
+    }
     mIn.SeekToName("Frame");
     while (!mIn.AtEnd()) {
         const TString name = ReadNameToken();
@@ -337,6 +344,11 @@ void XReader::ReadAnimationKey(XBone* target)
     mIn.ExpectToken(kTokOpenBrace);
     mIn.ExpectToken(kTokIntList);
     const std::vector<int32_t> header = mIn.ReadIntList();
+    if (!header.empty() && header[0] != kMatrixKeys) {
+        const int32_t type = header[0];
+        mIn.Refuse(type >= 0 && type < 3 ? kKeyKinds[type] : "animation key type");
+        return;
+    }
     uint32_t keyCount = header.size() < 2 ? 0 : uint16_t(header[1]);
     if (header.size() < 2)
         mIn.Complain("an animation key without a key count");

@@ -12,8 +12,9 @@ class XElem;
 class XModel;
 
 // One pass over a binary .x file into a model: frames, meshes, skins and
-// the keys of the first animation set. Reads the subset the character
-// files use; anything else is passed over by name without its body.
+// the matrix keys of the first animation set. Reads the subset the
+// character files use; other objects are passed over by name without
+// their body.
 class XReader {
 public:
     // Deeper frames end the read.
@@ -23,7 +24,11 @@ public:
 
     XReader(XModel& model, std::vector<uint8_t> bytes, const TString& fileName);
 
+    // A file that uses what the reader cannot read right (see
+    // XTokenStream::FindUnsupported, and keys other than matrix keys) is
+    // refused: logged once, and IsRefused is true.
     void Read();
+    bool IsRefused() const { return mIn.IsRefused(); }
 
 private:
     void ReadFrame(std::shared_ptr<XElem>& out, uint32_t depth);

@@ -26,6 +26,79 @@ void XTokenStream::Fail(const char* what)
     mPos = mBytes.size();
 }
 
+namespace {
+
+constexpr size_t kHeaderSize = 16;
+
+// The size of a token after its word, or -1 for a word that is no token of
+// the binary encoding or a token that runs past the end.
+int64_t TokenBodySize(int32_t word, const uint8_t* p, size_t left)
+{
+    auto u32 = [p](size_t at) {
+        return uint64_t(p[at]) | uint64_t(p[at + 1]) << 8 | uint64_t(p[at + 2]) << 16 | uint64_t(p[at + 3]) << 24;
+    };
+    uint64_t size = 0;
+    switch (word) {
+    case kTokName:
+    case kTokString:
+        size = left < 4 ? UINT64_MAX : 4 + u32(0);
+        break;
+    case kTokInteger:
+        size = 4;
+        break;
+    case kTokGuid:
+        size = 16;
+        break;
+    case kTokIntList:
+    case kTokFloatList:
+        size = left < 4 ? UINT64_MAX : 4 + 4 * u32(0);
+        break;
+    default:
+        // Braces, brackets, separators, "template" and the type keywords.
+        if ((word >= 10 && word <= 20) || (word >= 31 && word <= 53))
+            return 0;
+        return -1;
+    }
+    return size > left ? -1 : int64_t(size);
+}
+
+} // namespace
+
+const char* XTokenStream::FindUnsupported() const
+{
+    if (mBytes.size() < kHeaderSize || memcmp(mBytes.data(), "xof ", 4) != 0)
+        return "header (not a .x file)";
+    const char* format = reinterpret_cast<const char*>(mBytes.data()) + 8;
+    if (memcmp(format, "txt ", 4) == 0)
+        return "text format";
+    if (memcmp(format, "tzip", 4) == 0 || memcmp(format, "bzip", 4) == 0)
+        return "compressed format";
+    if (memcmp(format, "bin ", 4) != 0)
+        return "format";
+    if (memcmp(format + 4, "0032", 4) != 0)
+        return "float size (only 32-bit floats are read)";
+    size_t at = kHeaderSize;
+    while (mBytes.size() - at >= 2) {
+        const int32_t word = int16_t(uint16_t(mBytes[at] | (mBytes[at + 1] << 8)));
+        if (word == kTokTemplate)
+            return "template definitions";
+        at += 2;
+        const int64_t body = TokenBodySize(word, mBytes.data() + at, mBytes.size() - at);
+        if (body < 0)
+            break;
+        at += size_t(body);
+    }
+    return nullptr;
+}
+
+void XTokenStream::Refuse(const char* what)
+{
+    WriteLog("Model %s: refused: unsupported %s; the model is not drawn", mFileName.c_str(), what);
+    mRefused = true;
+    mComplained = true; // what follows the refusal is not reported
+    mPos = mBytes.size();
+}
+
 bool XTokenStream::ExpectToken(int32_t word)
 {
     const int32_t got = PeekToken();

@@ -13,11 +13,14 @@ namespace KScene {
 enum : int32_t {
     kTokName = 1,
     kTokString = 2,
+    kTokInteger = 3,
+    kTokGuid = 5,
     kTokIntList = 6,
     kTokFloatList = 7,
     kTokOpenBrace = 10,
     kTokCloseBrace = 11,
     kTokSemicolon = 20,
+    kTokTemplate = 31,
     kTokEnd = 256, // what a word past the end of the bytes reads as
 };
 
@@ -54,6 +57,15 @@ public:
     void Fail(const char* what);
     bool HasComplained() const { return mComplained; }
 
+    // What the file uses that the stream cannot read right, or null: a
+    // header other than binary with 32-bit floats, or template definitions
+    // (found by a walk over every token; a damaged token ends the walk).
+    const char* FindUnsupported() const;
+    // Logs that the file is refused for `what` (always, one line) and ends
+    // the stream.
+    void Refuse(const char* what);
+    bool IsRefused() const { return mRefused; }
+
 private:
     bool ReadU32(uint32_t& out);
     // Reads a count of 4-byte values; a count beyond the bytes left gives
@@ -64,6 +76,7 @@ private:
     size_t mPos = 0;
     TString mFileName;
     bool mComplained = false;
+    bool mRefused = false;
 };
 
 // Groups floats by three; a remainder is dropped.
