@@ -3,6 +3,7 @@
 #include "platform/AssetNames.h"
 #include "platform/Prefs.h"
 #include "platform/Settings.h"
+#include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,6 @@
 namespace {
 
 const char kKey[] = "Qu1LLoRyQRRR";
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteAll(const std::string& path, const std::string& bytes)
 {

@@ -5,6 +5,7 @@
 #include "platform/Prefs.h"
 #include "platform/ReplaceFile.h"
 #include "platform/Settings.h"
+#include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 int CloseFull(int fd)
 {

@@ -90,13 +90,15 @@ protected:
         mkdir((mRoot + "/user").c_str(), 0755);
         // The main script as an asset; the files it and the dialog library
         // open, through "assets/" paths.
-        AddGameAsset("scripts/mainloop.lua", std::string(QUILLORY_SOURCE_DIR) + "/assets/scripts/mainloop.lua");
+        const std::string sourceAssets = std::string(QUILLORY_SOURCE_DIR) + "/assets/";
+        const std::string builtAssets = std::string(QUILLORY_ASSET_DIR) + "/";
+        AddGameAsset("scripts/mainloop.lua", sourceAssets + "scripts/mainloop.lua");
         for (const char* script : kDialogScripts)
-            AddGameAsset(std::string("assets/") + script, std::string(QUILLORY_SOURCE_DIR) + "/assets/" + script);
+            AddGameAsset(std::string("assets/") + script, sourceAssets + script);
         for (const char* name : kUiTextures)
-            AddGameAsset(std::string("ui/") + name + ".png", std::string(QUILLORY_ASSET_DIR) + "/ui/" + name + ".png");
-        AddGameAsset("credits.txt", std::string(QUILLORY_SOURCE_DIR) + "/assets/credits.txt");
-        AddGameAsset("strings.xml", std::string(QUILLORY_SOURCE_DIR) + "/assets/strings.xml");
+            AddGameAsset("ui/" + std::string(name) + ".png", builtAssets + "ui/" + name + ".png");
+        AddGameAsset("credits.txt", sourceAssets + "credits.txt");
+        AddGameAsset("strings.xml", sourceAssets + "strings.xml");
         ASSERT_TRUE(mStrings.table.Load(TString("strings.xml")));
         mManager->SetTranslateLabels(true);
         mFace = synthetic_font::Bytes();

@@ -1,0 +1,11 @@
+#pragma once
+// A file's bytes, read whole (empty when it cannot be read).
+#include <fstream>
+#include <iterator>
+#include <string>
+
+inline std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
