@@ -58,17 +58,6 @@ protected:
         SetAssetFolders("", "", "");
     }
 
-    // The first shown button among the names.
-    static std::string FirstShown(TWindow* root, const std::vector<std::string>& names)
-    {
-        for (const std::string& name : names) {
-            TWindow* button = root->FindChild(TString(name.c_str()));
-            if (button && button->HasFlags(kWindowShown))
-                return name;
-        }
-        return std::string();
-    }
-
     std::set<KQuestion::QBase*> mShipped;
     settingstest::FakeSettingsHost mHost;
 };

@@ -316,6 +316,16 @@ protected:
         auto* text = TWindow::Cast<TText>(root->FindChild(TString(name.c_str())));
         return text ? std::string(text->GetText().c_str()) : std::string();
     }
+    // The first shown button among the names.
+    static std::string FirstShown(TWindow* root, const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names) {
+            TWindow* button = root->FindChild(TString(name.c_str()));
+            if (button && button->HasFlags(kWindowShown))
+                return name;
+        }
+        return std::string();
+    }
 
     // The player answers the question of the answer window, right or wrong,
     // as its kind takes answers.

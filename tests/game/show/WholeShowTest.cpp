@@ -40,16 +40,6 @@ protected:
         SetAssetFolders("", "", "");
     }
 
-    // The first shown button among the names.
-    static std::string FirstShown(TWindow* root, const std::vector<std::string>& names)
-    {
-        for (const std::string& name : names) {
-            TWindow* button = root->FindChild(TString(name.c_str()));
-            if (button && button->HasFlags(kWindowShown))
-                return name;
-        }
-        return std::string();
-    }
     // What the stage script does with a Drop Out button's click.
     void StageDropsOut() { ASSERT_TRUE(mScript->RunString(TString("DropOut()"))); }
 
