@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/Settings.h"
 #include "render/Renderer.h"
+#include "ui/WindowManager.h"
 
 namespace {
 
@@ -133,6 +136,9 @@ int PlatformMain(const char* commandLine, int32_t showCommand, TGameMain gameMai
     SetConfig("startupdir", app->GetFolders().startup);
     for (const auto& [key, value] : ParseOptions(cmd.c_str()))
         SetConfig(key, value);
+    // "frameinterval": the least time between two frames, in ms.
+    if (TWindowManager* windows = app->GetWindowManager())
+        windows->SetFrameInterval(uint32_t(std::max(0, atoi(GetConfig("frameinterval").c_str()))));
     if (HasPqSwitch())
         EnableHostBridge();
     app->StartCursorThread();

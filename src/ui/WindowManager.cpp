@@ -47,7 +47,7 @@ TWindowManager* GetWindowManager()
     return gWindowManager;
 }
 
-TWindowManager::TWindowManager()
+TWindowManager::TWindowManager() : mFrameInterval(kFrameInterval)
 {
     if (!gWindowManager)
         gWindowManager = this;
@@ -296,6 +296,11 @@ bool TWindowManager::IsActive() const
     return mHost ? mHost->IsActive() : true;
 }
 
+void TWindowManager::SetFrameInterval(uint32_t ms)
+{
+    mFrameInterval = std::clamp(ms, kFrameInterval, kBackgroundFrameInterval);
+}
+
 void TWindowManager::Frame()
 {
     mTreeChanged = false;
@@ -304,7 +309,7 @@ void TWindowManager::Frame()
     if (mHost && mHost->IsFlipPending())
         return;
 
-    uint32_t interval = kFrameInterval;
+    uint32_t interval = mFrameInterval;
     if (!IsActive() && !(mHost && (mHost->HasPqSwitch() || mHost->IsHosted())))
         interval = kBackgroundFrameInterval;
     uint32_t now = GetTimer();

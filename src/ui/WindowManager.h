@@ -89,6 +89,9 @@ public:
     // Draws a frame when invalidated and paced (called on idle and paint).
     void Frame();
     uint32_t GetLastFrameTime() const { return mLastFrameTime; }
+    // The least time between two frames in ms, for a lower frame rate than
+    // the pacing's own (12 ms, also what anything below it gives).
+    void SetFrameInterval(uint32_t ms);
     // Frames drawn and presented so far.
     uint32_t GetPresentedCount() const { return mPresented; }
     void SetTopModalOnly(bool on) { mTopModalOnly = on; }
@@ -176,6 +179,7 @@ private:
     TModalWindow* mRoot = nullptr;
     bool mTreeChanged = false;
     uint32_t mLastFrameTime = 0;
+    uint32_t mFrameInterval;
     uint32_t mPresented = 0;
     std::vector<TModalWindow*> mModals; // back = top
     std::vector<TWindow*> mPending;

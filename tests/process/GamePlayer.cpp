@@ -36,6 +36,10 @@ std::string player::TrueQuestions()
 void GamePlayer::SetUp()
 {
     GameScreenTest::SetUp();
+    // 25 frames a second: the player looks at what the screens show, not
+    // how often they are drawn, and a two-core machine keeps the time for
+    // the rest of the suite beside it.
+    mArguments = {"options=frameinterval=40"};
     if (const char* dir = std::getenv("QUILLORY_SCREENSHOT_DIR"))
         mShotDir = dir;
     if (!mShotDir.empty())

@@ -41,6 +41,7 @@ void GameScreenTest::StartGame(const std::string& workingFolder)
                                    ? std::filesystem::path(QUILLORY_BINARY).parent_path().string()
                                    : workingFolder;
     options.arguments = {"-wd=" + folder};
+    options.arguments.insert(options.arguments.end(), mArguments.begin(), mArguments.end());
     options.environment = {"XDG_DATA_HOME=" + mData.Path(), "XDG_RUNTIME_DIR=" + mRuntime.Path(),
                            "QUILLORY_AUDIO=" + mAudio};
     for (std::string& entry : ChildSanitizerEnvironment())

@@ -53,6 +53,8 @@ protected:
     Window mWindow = 0;
     // QUILLORY_AUDIO for the next start.
     std::string mAudio = "null";
+    // Command-line arguments of the next start after "-wd=".
+    std::vector<std::string> mArguments;
 
 private:
     int ToWindowX(int x) const { return mOffsetX + int(x * mScale); }

@@ -477,6 +477,31 @@ TEST_F(FrameTest, PacingSurvivesTheWrapOfTheMillisecondCounter)
     EXPECT_EQ(Frames(), frames + 2);
 }
 
+// A longer frame interval ("frameinterval") paces frames further apart; one
+// below the pacing's own 12 ms, or above the background's 200, is held to it.
+TEST_F(FrameTest, TheFrameIntervalSpacesFramesWithinThePacingsBounds)
+{
+    const struct {
+        uint32_t set, paced;
+    } cases[] = {{40, 40}, {12, 12}, {0, 12}, {5, 12}, {200, 200}, {100000, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        mManager->SetFrameInterval(c.set);
+        IdleUntil(gNow + 1000);
+        mManager->Invalidate();
+        mManager->HandleEvent(Ev(kEventIdle));
+        const uint32_t frames = Frames();
+        mManager->Invalidate();
+        gNow += c.paced - 1;
+        mManager->HandleEvent(Ev(kEventIdle));
+        EXPECT_EQ(Frames(), frames);
+        gNow += 1;
+        mManager->HandleEvent(Ev(kEventIdle));
+        EXPECT_EQ(Frames(), frames + 1);
+    }
+    mManager->SetFrameInterval(12);
+}
+
 TEST_F(FrameTest, RefusedFrameDrawsNothing)
 {
     IdleUntil(gNow + 50);
