@@ -75,13 +75,16 @@ pid_t StartChild(const ChildOptions& options)
 // in the software driver's shader compiler (it allocates while it holds the
 // unwinder's lock), so the game runs with fast unwinding and without the
 // leak check; the framework's start-up and shut-down are leak-checked in
-// this process instead.
+// this process instead. With fast unwinding the game draws with llvmpipe,
+// as a player's does, not with the softpipe this process takes for its
+// own GL (XvfbSession.cpp): softpipe is several times slower, too slow
+// for the game's screens to follow a click in the AddressSanitizer build.
 std::vector<std::string> ChildSanitizerEnvironment()
 {
     std::string asan = "detect_leaks=0:fast_unwind_on_malloc=1";
     if (const char* inherited = getenv("ASAN_OPTIONS"); inherited && *inherited)
         asan = std::string(inherited) + ":" + asan;
-    return {"ASAN_OPTIONS=" + asan, "LSAN_OPTIONS="};
+    return {"ASAN_OPTIONS=" + asan, "LSAN_OPTIONS=", "GALLIUM_DRIVER=llvmpipe"};
 }
 
 std::optional<int> WaitChild(pid_t pid, std::chrono::milliseconds timeout)
