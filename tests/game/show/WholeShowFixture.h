@@ -316,6 +316,23 @@ protected:
         auto* text = TWindow::Cast<TText>(root->FindChild(TString(name.c_str())));
         return text ? std::string(text->GetText().c_str()) : std::string();
     }
+    // Answers a new classmate choice with the first classmate shown and a
+    // new board with its first tile still shown.
+    void ChooseFirstClassmateAndTile()
+    {
+        if (auto* choice = NewWindow<Quillory::ChooseClassmate>()) {
+            Mark(choice);
+            Click(choice, FirstShown(choice, {"btn01", "btn02", "btn03", "btn04", "btn05"}));
+        }
+        if (auto* board = NewWindow<KQuestion::QuestionBoard>()) {
+            Mark(board);
+            std::vector<std::string> tiles;
+            for (int slot = 0; slot < 10; ++slot)
+                tiles.push_back("btn_q" + std::to_string(slot));
+            Click(board, FirstShown(board, tiles));
+        }
+    }
+
     // The first shown button among the names.
     static std::string FirstShown(TWindow* root, const std::vector<std::string>& names)
     {

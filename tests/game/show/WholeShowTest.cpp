@@ -89,17 +89,7 @@ TEST_F(WholeShowTest, EveryEndingCreditsWhatTheShowWonOnceAndLeavesNothingBehind
         const uint32_t start = uitest::gNow;
         while (mShow->IsRunning() && uitest::gNow - start < 30u * 60 * 1000 && !HasFatalFailure()) {
             Pass();
-            if (auto* choice = NewWindow<Quillory::ChooseClassmate>()) {
-                Mark(choice);
-                Click(choice, FirstShown(choice, {"btn01", "btn02", "btn03", "btn04", "btn05"}));
-            }
-            if (auto* board = NewWindow<KQuestion::QuestionBoard>()) {
-                Mark(board);
-                std::vector<std::string> tiles;
-                for (int slot = 0; slot < 10; ++slot)
-                    tiles.push_back("btn_q" + std::to_string(slot));
-                Click(board, FirstShown(board, tiles));
-            }
+            ChooseFirstClassmateAndTile();
             if (auto* offer = NewWindow<KQuestion::QContinue>()) {
                 ASSERT_NE(e.offer, 0) << "an offer after " << answered << " answers";
                 Mark(offer);
