@@ -295,6 +295,80 @@ TEST_F(GfxRecording, ClearFillsOnlyTheViewportAndTheBackBufferKeepsAlpha)
     EXPECT_EQ(display->ReadBack({0, 0, 801, 1}, &px), GfxResult::InvalidArg);
 }
 
+TEST_F(GfxRecording, RenderTargetsTakeClearsAndTheWholeViewport)
+{
+    GfxSurfaceDesc d;
+    d.width = 64;
+    d.height = 32;
+    d.alpha = true;
+    d.renderTarget = true;
+    std::unique_ptr<GfxSurface> target;
+    ASSERT_EQ(display->CreateSurface(d, &target), GfxResult::Ok);
+    auto plain = Make(64, 32);
+    auto other = GfxCreateRecordingDisplay();
+    ASSERT_EQ(other->Create(nullptr, {64, 64, 32, false}), GfxResult::Ok);
+    std::unique_ptr<GfxSurface> foreign;
+    ASSERT_EQ(other->CreateSurface(d, &foreign), GfxResult::Ok);
+
+    // Only this display's back buffer and render-target textures.
+    for (GfxSurface* refused : {static_cast<GfxSurface*>(nullptr), plain.get(), foreign.get()}) {
+        EXPECT_EQ(device->SetRenderTarget(refused), GfxResult::InvalidArg);
+        EXPECT_EQ(device->GetRenderTarget(), nullptr);
+    }
+    ASSERT_EQ(device->SetViewport({100, 100, 50, 50, 0, 1}), GfxResult::Ok);
+    ASSERT_EQ(device->SetRenderTarget(target.get()), GfxResult::Ok);
+    EXPECT_EQ(device->GetRenderTarget(), target.get());
+    EXPECT_EQ(device->GetViewport(), (GfxViewport{0, 0, 64, 32, 0, 1}));
+    // Viewports are checked against the target, not the back buffer.
+    EXPECT_EQ(device->SetViewport({0, 0, 65, 32, 0, 1}), GfxResult::InvalidArg);
+    ASSERT_EQ(device->SetViewport({60, 30, 4, 2, 0, 1}), GfxResult::Ok);
+    ASSERT_EQ(device->Clear(GfxClear::Target, 0x80336699, 1.0f), GfxResult::Ok);
+    GfxLocked locked;
+    ASSERT_EQ(target->Lock(nullptr, GfxLock::ReadOnly, &locked), GfxResult::Ok);
+    EXPECT_EQ(locked.pixels[31 * locked.pitch + 63], 0x80336699u);   // alpha kept
+    EXPECT_EQ(locked.pixels[29 * locked.pitch + 63], 0u);
+    ASSERT_EQ(target->Unlock(), GfxResult::Ok);
+    std::vector<uint32_t> px;
+    ASSERT_EQ(display->ReadBack({60, 30, 64, 32}, &px), GfxResult::Ok);
+    EXPECT_EQ(px[0], 0xFF000000u);   // the back buffer is untouched
+
+    // Back to the back buffer; an injected refusal changes nothing.
+    GfxInjectResult(GfxOp::SetRenderTarget, GfxResult::CurrentlyNotAvailable);
+    EXPECT_EQ(device->SetRenderTarget(display->GetBackBuffer()), GfxResult::CurrentlyNotAvailable);
+    EXPECT_EQ(device->GetRenderTarget(), target.get());
+    ASSERT_EQ(device->SetRenderTarget(display->GetBackBuffer()), GfxResult::Ok);
+    EXPECT_EQ(device->GetRenderTarget(), nullptr);
+    EXPECT_EQ(device->GetViewport(), (GfxViewport{0, 0, 800, 600, 0, 1}));
+
+    // A lost target is refused; a destroyed one gives the back buffer back.
+    GfxInjectLoseSurfaces();
+    EXPECT_EQ(device->SetRenderTarget(target.get()), GfxResult::SurfaceLost);
+    ASSERT_EQ(target->Restore(), GfxResult::Ok);
+    ASSERT_EQ(display->GetBackBuffer()->Restore(), GfxResult::Ok);
+    ASSERT_EQ(device->SetRenderTarget(target.get()), GfxResult::Ok);
+    target.reset();
+    EXPECT_EQ(device->GetRenderTarget(), nullptr);
+    EXPECT_EQ(device->GetViewport(), (GfxViewport{0, 0, 800, 600, 0, 1}));
+    EXPECT_EQ(device->Clear(GfxClear::Target, 0xFF102030, 1.0f), GfxResult::Ok);
+    ASSERT_EQ(display->ReadBack({0, 0, 1, 1}, &px), GfxResult::Ok);
+    EXPECT_EQ(px[0], 0xFF102030u);
+}
+
+TEST_F(GfxRecording, PixelFormatsTellTheDepthAskedFor)
+{
+    EXPECT_EQ(display->GetBackBuffer()->PixelFormat().bitCount, 32u);
+    auto low = GfxCreateRecordingDisplay();
+    ASSERT_EQ(low->Create(nullptr, {64, 64, 16, false}), GfxResult::Ok);
+    EXPECT_EQ(low->GetBackBuffer()->PixelFormat().bitCount, 16u);
+    GfxSurfaceDesc d;
+    d.width = d.height = 8;
+    d.depth = 16;
+    std::unique_ptr<GfxSurface> s;
+    ASSERT_EQ(low->CreateSurface(d, &s), GfxResult::Ok);
+    EXPECT_EQ(s->PixelFormat().bitCount, 16u);
+    EXPECT_EQ(s->PixelFormat().redMask, 0x00FF0000u);   // stored at 32 bits all the same
+}
+
 TEST_F(GfxRecording, LightsAndMaterial)
 {
     GfxLight l;

@@ -58,6 +58,7 @@ public:
     bool HasAlpha() const override { return mDesc.alpha && !mBack; }
     bool IsMipmapped() const override { return mDesc.mipmap; }
     bool IsBackBuffer() const override { return mBack; }
+    bool IsRenderTarget() const override { return mBack || mDesc.renderTarget; }
     GfxPixelFormat PixelFormat() const override;
     const GfxSurfaceDesc& Desc() const { return mDesc; }
 

@@ -150,8 +150,8 @@ void GfxDevice::ResetState(int32_t targetWidth, int32_t targetHeight)
     ts(GfxTss::MagFilter, GfxMagFilter::Point);
     ts(GfxTss::MinFilter, GfxMinFilter::Point);
     ts(GfxTss::MipFilter, GfxMipFilter::None);
-    mTargetWidth = targetWidth;
-    mTargetHeight = targetHeight;
+    mTargetWidth = mBackWidth = targetWidth;
+    mTargetHeight = mBackHeight = targetHeight;
     mState.viewport = {0, 0, targetWidth, targetHeight, 0.0f, 1.0f};
     mInScene = false;
     mDirty = DirtyAll;
@@ -333,6 +333,40 @@ void GfxDevice::ForgetSurface(const GfxSurface* surface)
         mState.texture = nullptr;
         mDirty |= DirtyTexture;
     }
+    if (surface && mState.renderTarget == surface) {
+        DoSetRenderTarget(nullptr);
+        UseTarget(nullptr, mBackWidth, mBackHeight);
+    }
+}
+
+void GfxDevice::UseTarget(GfxSurface* target, int32_t width, int32_t height)
+{
+    mState.renderTarget = target;
+    mTargetWidth = width;
+    mTargetHeight = height;
+    mState.viewport = {0, 0, width, height, 0.0f, 1.0f};
+    mDirty |= DirtyViewport;
+}
+
+GfxResult GfxDevice::SetRenderTarget(GfxSurface* surface)
+{
+    GfxResult r = GfxTakeInjected(GfxOp::SetRenderTarget);
+    if (r == GfxResult::Ok) {
+        if (!surface || !surface->IsRenderTarget() || !OwnsSurface(surface))
+            r = GfxResult::InvalidArg;
+        else if (surface->IsLost())
+            r = GfxResult::SurfaceLost;
+    }
+    GfxSurface* target = surface && surface->IsBackBuffer() ? nullptr : surface;
+    if (r == GfxResult::Ok && target != mState.renderTarget)
+        r = DoSetRenderTarget(target);
+    if (r != GfxResult::Ok) {
+        Note("SetRenderTarget -> %s", GfxResultName(r));
+        return r;
+    }
+    Note("SetRenderTarget %s %ux%u", target ? "texture" : "back", surface->Width(), surface->Height());
+    UseTarget(target, int32_t(surface->Width()), int32_t(surface->Height()));
+    return GfxResult::Ok;
 }
 
 GfxResult GfxDevice::SetViewport(const GfxViewport& v)

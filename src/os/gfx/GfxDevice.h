@@ -22,6 +22,7 @@ struct GfxDeviceState {
     bool lightSet[kMaxLights] = {};
     GfxViewport viewport;
     GfxSurface* texture = nullptr;
+    GfxSurface* renderTarget = nullptr;   // null: the back buffer
 
     uint32_t Get(GfxRs s) const { return renderState[uint32_t(s)]; }
     uint32_t Get(GfxTss s) const { return stageState[uint32_t(s)]; }
@@ -95,7 +96,15 @@ public:
     GfxResult SetTexture(uint32_t stage, GfxSurface* surface);
     GfxSurface* GetTexture() const { return mState.texture; }
 
-    // InvalidArg when empty or not inside the back buffer, or when the
+    // Where Clear and draws go: the back buffer or a texture made as a
+    // render target (InvalidArg for any other surface; SurfaceLost while it
+    // is lost). The viewport then covers the whole target. Destroying the
+    // target surface makes the back buffer the target again.
+    GfxResult SetRenderTarget(GfxSurface* surface);
+    // Null while the back buffer is the target.
+    GfxSurface* GetRenderTarget() const { return mState.renderTarget; }
+
+    // InvalidArg when empty or not inside the render target, or when the
     // depth range is not within 0..1 with minZ <= maxZ.
     GfxResult SetViewport(const GfxViewport& viewport);
     const GfxViewport& GetViewport() const { return mState.viewport; }
@@ -135,9 +144,12 @@ protected:
     virtual GfxResult DoDraw(GfxPrimitive primitive, uint32_t fvf, const void* vertices,
                              uint32_t vertexCount, const uint16_t* indices,
                              uint32_t indexCount) = 0;
+    // Before the target changes (null: the back buffer); a failure keeps the
+    // old target.
+    virtual GfxResult DoSetRenderTarget(GfxSurface* target) { (void)target; return GfxResult::Ok; }
     // Called after BeginScene/EndScene succeeded.
     virtual void DoScene(bool begin) { (void)begin; }
-    // Whether the render target is lost (BeginScene, Clear and draws then
+    // Whether the current render target is lost (BeginScene, Clear and draws then
     // answer SurfaceLost).
     virtual bool TargetLost() const = 0;
     // A surface belongs to this device's display.
@@ -158,10 +170,18 @@ protected:
         DirtyViewport = 64,
         DirtyAll = 127,
     };
+
+private:
+    // The target and its size; the viewport covers all of it.
+    void UseTarget(GfxSurface* target, int32_t width, int32_t height);
+
+protected:
     uint32_t mDirty = DirtyAll;
     GfxDeviceState mState;
     int32_t mTargetWidth = 0;
     int32_t mTargetHeight = 0;
+    int32_t mBackWidth = 0;
+    int32_t mBackHeight = 0;
     bool mInScene = false;
 };
 

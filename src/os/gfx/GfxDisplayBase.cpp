@@ -50,6 +50,8 @@ GfxResult GfxDisplayBase::Create(OsWindow window, const GfxMode& mode)
         GfxSurfaceDesc desc;
         desc.width = uint32_t(mode.width);
         desc.height = uint32_t(mode.height);
+        if (mode.depth > 0)
+            desc.depth = uint32_t(mode.depth);
         uint64_t bytes = uint64_t(desc.width) * desc.height * 4;
         if (!GfxReserveVideoMemory(bytes)) {
             r = GfxResult::OutOfVideoMemory;

@@ -34,6 +34,7 @@ const char* GfxOpName(GfxOp op)
         "SetRenderState", "SetTextureStageState", "SetTransform", "SetMaterial", "SetLight",
         "LightEnable", "SetTexture", "Draw", "Present", "Lock", "Upload", "Fill", "Blt",
         "RestoreSurface", "TestCooperativeLevel", "SetCooperativeLevel", "RestoreAllSurfaces",
+        "SetRenderTarget",
     };
     static_assert(sizeof(names) / sizeof(names[0]) == size_t(GfxOp::Count));
     return op < GfxOp::Count ? names[size_t(op)] : "?";

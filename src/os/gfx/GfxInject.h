@@ -36,6 +36,7 @@ enum class GfxOp : uint32_t {
     TestCooperativeLevel,
     SetCooperativeLevel,
     RestoreAllSurfaces,
+    SetRenderTarget,
     Count
 };
 const char* GfxOpName(GfxOp op);

@@ -13,6 +13,8 @@ struct GfxSurfaceDesc {
     bool alpha = false;         // without alpha every texel reads alpha 255
     bool mipmap = false;        // a mip-map chain, rebuilt after each upload
     bool systemMemory = false;  // not counted against the video-memory budget
+    bool renderTarget = false;  // the device may draw into it (with its own depth buffer)
+    uint32_t depth = 32;        // colour depth asked for; pixels are stored at 32 bits
 };
 
 // A locked surface: 32-bit 0xAARRGGBB pixels, rows top first. pitch is in
@@ -50,6 +52,9 @@ public:
     virtual bool HasAlpha() const = 0;
     virtual bool IsMipmapped() const = 0;
     virtual bool IsBackBuffer() const = 0;
+    // The back buffer, or a texture made as a render target.
+    virtual bool IsRenderTarget() const = 0;
+    // The stored format; bitCount is the depth the surface was asked at.
     virtual GfxPixelFormat PixelFormat() const = 0;
     // Bytes the surface occupies (pitch x height).
     uint64_t ByteSize() const { return uint64_t(Width()) * 4u * Height(); }

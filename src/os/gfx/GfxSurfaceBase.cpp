@@ -100,6 +100,7 @@ GfxSurfaceBase::~GfxSurfaceBase()
 GfxPixelFormat GfxSurfaceBase::PixelFormat() const
 {
     GfxPixelFormat f;
+    f.bitCount = mDesc.depth;
     if (!HasAlpha())
         f.alphaMask = 0;
     return f;

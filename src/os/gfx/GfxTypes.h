@@ -352,7 +352,8 @@ struct GfxMode {
     bool fullScreen = false;
 };
 
-// Pixel format of a surface: always 32 bits A8R8G8B8; alphaMask is 0 for
+// Pixel format of a surface: stored as 32 bits A8R8G8B8 (the masks);
+// bitCount tells the depth the surface was asked at. alphaMask is 0 for
 // surfaces without alpha (the back buffer is X8R8G8B8).
 struct GfxPixelFormat {
     uint32_t bitCount = 32;

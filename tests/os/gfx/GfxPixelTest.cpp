@@ -290,6 +290,37 @@ TEST_F(GfxPixels, DepthTestAndWrites)
     EXPECT_EQ(Pixel(55, 15), 0xFF00FF00u);
 }
 
+TEST_F(GfxPixels, RenderTargetTexturesTakeDrawsWithTheirOwnDepth)
+{
+    GfxSurfaceDesc d;
+    d.width = 64;
+    d.height = 32;
+    d.alpha = true;
+    d.renderTarget = true;
+    std::unique_ptr<GfxSurface> target;
+    ASSERT_EQ(display->CreateSurface(d, &target), GfxResult::Ok);
+    ASSERT_EQ(device->SetRenderState(GfxRs::Lighting, 0), GfxResult::Ok);
+    // Something gathered for the back buffer before the switch stays there.
+    Quad(0.5f, 0.5f, 4.5f, 4.5f, 0xFF0000FF);
+    ASSERT_EQ(device->SetRenderTarget(target.get()), GfxResult::Ok);
+    ASSERT_EQ(device->Clear(GfxClear::Target | GfxClear::ZBuffer, 0x80112233, 1.0f), GfxResult::Ok);
+    Quad(9.5f, 9.5f, 19.5f, 19.5f, 0xFFFF0000, 0.5f);
+    Quad(14.5f, 9.5f, 24.5f, 19.5f, 0xFF00FF00, 0.7f);   // behind the red one where they overlap
+    ASSERT_EQ(device->SetRenderTarget(display->GetBackBuffer()), GfxResult::Ok);
+
+    GfxLocked locked;
+    ASSERT_EQ(target->Lock(nullptr, GfxLock::ReadOnly, &locked), GfxResult::Ok);
+    auto at = [&](uint32_t x, uint32_t y) { return locked.pixels[y * locked.pitch + x]; };
+    EXPECT_EQ(at(0, 0), 0x80112233u);    // the clear, with its alpha
+    EXPECT_EQ(at(10, 10), 0xFFFF0000u);  // top-left pixel of the quad, top row first
+    EXPECT_EQ(at(17, 12), 0xFFFF0000u);  // the depth test kept the nearer quad
+    EXPECT_EQ(at(22, 12), 0xFF00FF00u);
+    EXPECT_EQ(at(22, 20), 0x80112233u);
+    ASSERT_EQ(target->Unlock(), GfxResult::Ok);
+    EXPECT_EQ(Pixel(2, 2), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(12, 12), 0xFF000000u);
+}
+
 TEST_F(GfxPixels, ProjectedDepthRunsFromZeroToOne)
 {
     ASSERT_EQ(device->SetRenderState(GfxRs::Lighting, 0), GfxResult::Ok);

@@ -52,7 +52,8 @@ struct GfxGlSampler {
 };
 
 // A texture (RGBA8, or RGB8 without alpha) with a framebuffer made on first
-// use, or the back buffer (colour and depth renderbuffers).
+// use (a render target's also gets a depth renderbuffer), or the back
+// buffer (colour and depth renderbuffers).
 class GfxGlSurface : public GfxSurfaceBase {
 public:
     GfxGlSurface(std::shared_ptr<GfxLink> link, const GfxSurfaceDesc& desc, bool back);
@@ -108,11 +109,14 @@ protected:
     GfxResult DoClear(uint32_t flags, uint32_t argb, float z) override;
     GfxResult DoDraw(GfxPrimitive primitive, uint32_t fvf, const void* vertices, uint32_t vertexCount,
                      const uint16_t* indices, uint32_t indexCount) override;
+    GfxResult DoSetRenderTarget(GfxSurface* target) override;
     void DoScene(bool begin) override;
     bool TargetLost() const override;
     bool OwnsSurface(const GfxSurface* surface) const override;
 
 private:
+    // The framebuffer drawn into with this state.
+    GLuint TargetFramebuffer(const GfxDeviceState& s);
     // Whether a draw of this format and shape may join the gathered ones.
     bool Joins(uint32_t fvf, GfxGlShape shape);
     void Apply(const GfxDeviceState& s, uint32_t fvf);

@@ -251,8 +251,29 @@ void SwapColours(uint8_t* vertices, uint32_t count, const Layout& l)
 
 bool GfxGlDevice::TargetLost() const
 {
-    GfxSurface* back = const_cast<GfxGlDisplay*>(mDisplay)->GetBackBuffer();
-    return !back || back->IsLost();
+    GfxSurface* target = mState.renderTarget;
+    if (!target)
+        target = const_cast<GfxGlDisplay*>(mDisplay)->GetBackBuffer();
+    return !target || target->IsLost();
+}
+
+GLuint GfxGlDevice::TargetFramebuffer(const GfxDeviceState& s)
+{
+    if (s.renderTarget)
+        return static_cast<GfxGlSurface*>(s.renderTarget)->Framebuffer();
+    return mDisplay->BackFramebuffer();
+}
+
+GfxResult GfxGlDevice::DoSetRenderTarget(GfxSurface* target)
+{
+    if (!mDisplay->MakeCurrent())
+        return GfxResult::NotCreated;
+    // What is gathered belongs to the old target.
+    Flush();
+    if (target && !static_cast<GfxGlSurface*>(target)->Framebuffer())
+        return GfxResult::Failed;
+    mGlValid = false;
+    return GfxResult::Ok;
 }
 
 bool GfxGlDevice::OwnsSurface(const GfxSurface* surface) const
@@ -288,7 +309,7 @@ GfxResult GfxGlDevice::DoClear(uint32_t flags, uint32_t argb, float z)
     if (!mDisplay->MakeCurrent())
         return GfxResult::NotCreated;
     Flush();
-    mDisplay->Fn().BindFramebuffer(GL_FRAMEBUFFER, mDisplay->BackFramebuffer());
+    mDisplay->Fn().BindFramebuffer(GL_FRAMEBUFFER, TargetFramebuffer(mState));
     const GfxViewport& v = mState.viewport;
     glEnable(GL_SCISSOR_TEST);
     glScissor(v.x, v.y, v.width, v.height);
@@ -297,7 +318,9 @@ GfxResult GfxGlDevice::DoClear(uint32_t flags, uint32_t argb, float z)
         float c[4];
         ColourFloats(argb, c);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(c[0], c[1], c[2], 1.0f);   // the back buffer keeps alpha 255
+        // The back buffer and textures without alpha keep alpha 255.
+        bool alpha = mState.renderTarget && mState.renderTarget->HasAlpha();
+        glClearColor(c[0], c[1], c[2], alpha ? c[3] : 1.0f);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & GfxClear::ZBuffer) {
@@ -388,8 +411,9 @@ void GfxGlDevice::ApplyRenderStates(const GfxDeviceState& s)
     float factor[4];
     ColourFloats(s.Get(GfxRs::TextureFactor), factor);
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-    // The back buffer has no alpha to write.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    // Only a texture with alpha has alpha to write.
+    bool alpha = s.renderTarget && s.renderTarget->HasAlpha();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, alpha ? GL_TRUE : GL_FALSE);
 }
 
 void GfxGlDevice::ApplySampler(const GfxDeviceState& s, GfxGlSurface* texture)
@@ -545,7 +569,7 @@ void GfxGlDevice::Apply(const GfxDeviceState& s, uint32_t fvf)
     const GfxDeviceState& a = mApplied;
     const GfxGlFuncs& fn = mDisplay->Fn();
     if (all) {
-        fn.BindFramebuffer(GL_FRAMEBUFFER, mDisplay->BackFramebuffer());
+        fn.BindFramebuffer(GL_FRAMEBUFFER, TargetFramebuffer(s));
         glDisable(GL_STENCIL_TEST);
         glPointSize(1.0f);
         glLineWidth(1.0f);

@@ -98,6 +98,14 @@ GLuint GfxGlSurface::Framebuffer()
     fn.GenFramebuffers(1, &mFramebuffer);
     fn.BindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
     fn.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mTexture, 0);
+    if (mDesc.renderTarget && !mDepth) {
+        // The device draws into it with depth tests as into the back buffer.
+        fn.GenRenderbuffers(1, &mDepth);
+        fn.BindRenderbuffer(GL_RENDERBUFFER, mDepth);
+        fn.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, GLsizei(Width()), GLsizei(Height()));
+        fn.BindRenderbuffer(GL_RENDERBUFFER, 0);
+        fn.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, mDepth);
+    }
     if (fn.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         fn.DeleteFramebuffers(1, &mFramebuffer);
         mFramebuffer = 0;

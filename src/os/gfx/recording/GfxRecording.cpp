@@ -126,10 +126,10 @@ protected:
     {
         (void)z;
         if (flags & GfxClear::Target) {
-            auto* back = static_cast<GfxSurfaceBase*>(mDisplay->GetBackBuffer());
+            auto* target = static_cast<GfxSurfaceBase*>(Target());
             const GfxViewport& v = mState.viewport;
-            if (back)
-                back->DoFill({v.x, v.y, v.x + v.width, v.y + v.height}, argb);
+            if (target)
+                target->DoFill({v.x, v.y, v.x + v.width, v.y + v.height}, argb);
         }
         return GfxResult::Ok;
     }
@@ -153,8 +153,8 @@ protected:
 
     bool TargetLost() const override
     {
-        GfxSurface* back = mDisplay->GetBackBuffer();
-        return !back || back->IsLost();
+        GfxSurface* target = Target();
+        return !target || target->IsLost();
     }
 
     bool OwnsSurface(const GfxSurface* surface) const override { return mDisplay->Owns(surface); }
@@ -168,6 +168,11 @@ protected:
     }
 
 private:
+    GfxSurface* Target() const
+    {
+        return mState.renderTarget ? mState.renderTarget : mDisplay->GetBackBuffer();
+    }
+
     GfxDisplayBase* mDisplay;
 };
 
