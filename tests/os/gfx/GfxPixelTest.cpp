@@ -292,18 +292,21 @@ TEST_F(GfxPixels, DepthTestAndWrites)
 
 TEST_F(GfxPixels, RenderTargetTexturesTakeDrawsWithTheirOwnDepth)
 {
+    // The back buffer's size: only the target tells their draws apart.
     GfxSurfaceDesc d;
-    d.width = 64;
-    d.height = 32;
+    d.width = 800;
+    d.height = 600;
     d.alpha = true;
     d.renderTarget = true;
     std::unique_ptr<GfxSurface> target;
     ASSERT_EQ(display->CreateSurface(d, &target), GfxResult::Ok);
     ASSERT_EQ(device->SetRenderState(GfxRs::Lighting, 0), GfxResult::Ok);
-    // Something gathered for the back buffer before the switch stays there.
+    ASSERT_EQ(device->SetRenderTarget(target.get()), GfxResult::Ok);
+    ASSERT_EQ(device->Clear(GfxClear::Target, 0x80112233, 1.0f), GfxResult::Ok);
+    ASSERT_EQ(device->SetRenderTarget(display->GetBackBuffer()), GfxResult::Ok);
+    // Draws gathered before a switch stay with their own target.
     Quad(0.5f, 0.5f, 4.5f, 4.5f, 0xFF0000FF);
     ASSERT_EQ(device->SetRenderTarget(target.get()), GfxResult::Ok);
-    ASSERT_EQ(device->Clear(GfxClear::Target | GfxClear::ZBuffer, 0x80112233, 1.0f), GfxResult::Ok);
     Quad(9.5f, 9.5f, 19.5f, 19.5f, 0xFFFF0000, 0.5f);
     Quad(14.5f, 9.5f, 24.5f, 19.5f, 0xFF00FF00, 0.7f);   // behind the red one where they overlap
     ASSERT_EQ(device->SetRenderTarget(display->GetBackBuffer()), GfxResult::Ok);

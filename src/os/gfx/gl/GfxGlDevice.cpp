@@ -266,13 +266,12 @@ GLuint GfxGlDevice::TargetFramebuffer(const GfxDeviceState& s)
 
 GfxResult GfxGlDevice::DoSetRenderTarget(GfxSurface* target)
 {
+    // Draws are bound to their target's framebuffer when applied; a
+    // texture's is made here so that a failure refuses the switch.
     if (!mDisplay->MakeCurrent())
         return GfxResult::NotCreated;
-    // What is gathered belongs to the old target.
-    Flush();
     if (target && !static_cast<GfxGlSurface*>(target)->Framebuffer())
         return GfxResult::Failed;
-    mGlValid = false;
     return GfxResult::Ok;
 }
 
@@ -568,8 +567,10 @@ void GfxGlDevice::Apply(const GfxDeviceState& s, uint32_t fvf)
     const bool all = !mGlValid;
     const GfxDeviceState& a = mApplied;
     const GfxGlFuncs& fn = mDisplay->Fn();
-    if (all) {
+    const bool newTarget = all || s.renderTarget != a.renderTarget;
+    if (newTarget)
         fn.BindFramebuffer(GL_FRAMEBUFFER, TargetFramebuffer(s));
+    if (all) {
         glDisable(GL_STENCIL_TEST);
         glPointSize(1.0f);
         glLineWidth(1.0f);
@@ -583,8 +584,8 @@ void GfxGlDevice::Apply(const GfxDeviceState& s, uint32_t fvf)
         glEnable(GL_SCISSOR_TEST);
         glScissor(v.x, v.y, v.width, v.height);
     }
-    if (all || !SameRenderStates(s, a))
-        ApplyRenderStates(s);
+    if (newTarget || !SameRenderStates(s, a))
+        ApplyRenderStates(s);   // the colour mask follows the target
     if (all || s.texture != a.texture || !SameStageStates(s, a))
         ApplyTexture(s);
     if (all || !SameCombiner(s, a))
@@ -645,7 +646,8 @@ void GfxGlDevice::Flush()
 
 bool GfxGlDevice::Joins(uint32_t fvf, GfxGlShape shape)
 {
-    if (mBatch.Empty() || fvf != mBatchFvf || shape != mBatch.Shape())
+    if (mBatch.Empty() || fvf != mBatchFvf || shape != mBatch.Shape() ||
+        mState.renderTarget != mBatchState.renderTarget)
         return false;
     // Setters mark groups dirty whether or not the value changed: keep only
     // the groups that really differ from the gathered draws' state.

@@ -109,6 +109,11 @@ GLuint GfxGlSurface::Framebuffer()
     if (fn.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         fn.DeleteFramebuffers(1, &mFramebuffer);
         mFramebuffer = 0;
+    } else if (mDepth) {
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
     }
     return mFramebuffer;
 }
