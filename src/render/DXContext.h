@@ -94,6 +94,10 @@ public:
     bool IsOutOfMemoryRetry() const { return mOutOfMemoryRetry; }
     void SetOutOfMemoryRetry(bool on) { mOutOfMemoryRetry = on; }
     bool IsDeviceRetry() const { return mDeviceRetry; }
+    // The device refused a 16-bit render target: 16-bit textures are no
+    // longer made as render targets (for the rest of the run).
+    void SetRenderTarget16Fails() { mRenderTarget16Fails = true; }
+    bool RenderTarget16Fails() const { return mRenderTarget16Fails; }
 
     // Cursor.
     // A real move (x != -1, main thread) reads the pointer from the window
@@ -195,6 +199,7 @@ private:
     bool mPaletteDesktop = false;
     bool mOutOfMemoryRetry = false;
     bool mDeviceRetry = false;
+    bool mRenderTarget16Fails = false;
     int32_t mDesktopColours = -1;
     int32_t mDesktopWidth = 0;
     int32_t mDesktopHeight = 0;

@@ -1,5 +1,6 @@
 #include "render/Platform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -738,6 +739,11 @@ bool TPlatform::ApplyViewport(const TRect& rect)
             viewport.width = maxRight - viewport.x;
         if (float(viewport.y + viewport.height) / scale > float(bounds.Height()))
             viewport.height = maxBottom - viewport.y;
+        // A logical size rounded up must not reach past the target.
+        if (d.mRenderTarget) {
+            viewport.width = std::min(viewport.width, int32_t(d.mRenderTarget->Width()) - viewport.x);
+            viewport.height = std::min(viewport.height, int32_t(d.mRenderTarget->Height()) - viewport.y);
+        }
     }
     viewport.minZ = 0.0f;
     viewport.maxZ = 1.0f;

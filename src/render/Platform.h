@@ -9,6 +9,7 @@
 
 class GfxDevice;
 class GfxDisplay;
+class GfxSurface;
 class TPlatformData;
 class TTextureData;
 
@@ -82,6 +83,12 @@ public:
     // Sets the device viewport to rect within the screen rectangle (clamped
     // there; the stored viewport is not changed). False when refused.
     bool ApplyViewport(const TRect& rect);
+    // Makes newSurface (the back buffer or a render-target texture) the
+    // device's target when it is not oldSurface: the screen rectangle and
+    // the viewport become its size in logical pixels. A refusal for a
+    // 16-bit target marks the display broken and tells the context; other
+    // depths are logged once per run.
+    void SwitchRenderTarget(GfxSurface* oldSurface, GfxSurface* newSurface);
 
     // Once per run, after the first mode set: finds the sub-pixel offset
     // that puts 2D texels exactly on pixels (-0.5 when no candidate
@@ -162,6 +169,8 @@ private:
     // Full screen failed: a window; a window failed: full screen; both
     // failed: the program ends.
     void TryTheOtherMode(const ModeRequest& mode);
+    // The device answered that a target of this depth is not available.
+    void RenderTargetRefused(uint32_t depth);
     void FinishModeSet(const ModeRequest& mode);
     void TakeDeviceFromContext();
     void ApplyDeviceState();

@@ -105,16 +105,21 @@ void TDxTextureData::ReleaseSurface()
 bool TDxTextureData::MakeSurface(uint32_t width, uint32_t height, bool alpha, bool mipmap,
                                  bool systemMemory)
 {
-    TDXContext* context = Context();
-    GfxDisplay* gfx = context ? context->GetDisplayObject().GetGfxDisplay() : nullptr;
-    if (!gfx)
-        return false;
     GfxSurfaceDesc desc;
     desc.width = width;
     desc.height = height;
     desc.alpha = alpha;
     desc.mipmap = mipmap;
     desc.systemMemory = systemMemory;
+    return MakeSurface(desc);
+}
+
+bool TDxTextureData::MakeSurface(const GfxSurfaceDesc& desc)
+{
+    TDXContext* context = Context();
+    GfxDisplay* gfx = context ? context->GetDisplayObject().GetGfxDisplay() : nullptr;
+    if (!gfx)
+        return false;
     std::unique_ptr<GfxSurface> surface;
     GfxResult r = gfx->CreateSurface(desc, &surface);
     if (!GfxOk(r)) {
@@ -163,6 +168,36 @@ bool TDxTextureData::CreateByHand(uint32_t width, uint32_t height)
     return true;
 }
 
+bool TDxTextureData::CreateRenderTarget(uint32_t width, uint32_t height)
+{
+    TDXContext* context = Context();
+    const bool alpha = HasFlag(kAlpha);
+    GfxSurfaceDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.alpha = alpha;
+    desc.renderTarget = true;
+    desc.depth = uint32_t(context->GetDisplayMode().depth);
+    if (alpha && (context->GetCaps().renderDepths & 32u))
+        desc.depth = 32;
+    if (desc.depth == 16 && context->RenderTarget16Fails())
+        return false;
+    if (!MakeSurface(desc))
+        return false;
+    mSurfaceWidth = mSurface->Width();
+    mSurfaceHeight = mSurface->Height();
+    Fill();
+    if (alpha) {
+        // Tried once as the device's target, and back.
+        TPlatform* platform = GetPlatform();
+        TPlatformData* d = PlatformData();
+        GfxSurface* previous = d->mRenderTarget;
+        platform->SwitchRenderTarget(previous, mSurface.get());
+        platform->SwitchRenderTarget(d->mRenderTarget, previous);
+    }
+    return true;
+}
+
 bool TDxTextureData::CreateByUtility(uint32_t width, uint32_t height)
 {
     bool mipmap = HasFlag(kMipmap);
@@ -195,6 +230,16 @@ bool TDxTextureData::CreateSurface(uint32_t width, uint32_t height)
 
     mMadeByUtility = false;
     bool made = false;
+    if (HasFlag(kRenderTarget)) {
+        if (CreateRenderTarget(w, h)) {
+            mWidth = width;
+            mHeight = height;
+            return true;
+        }
+        // Not to be had as a render target: an ordinary texture instead.
+        SetFlag(kRenderTarget, false);
+        return CreateSurface(width, height);
+    }
     if (HasFlag(kSimple))
         made = CreateByHand(w, h);
     if (!made)

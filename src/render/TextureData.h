@@ -7,6 +7,7 @@
 #include "render/TextureRef.h"
 
 class GfxSurface;
+struct GfxSurfaceDesc;
 
 // The pixel storage behind a texture: the image's size, the surface made for
 // it and the files it came from, so that it can be rebuilt after the device
@@ -15,7 +16,7 @@ class TTextureData {
 public:
     // Flag bits (mFlags).
     enum : uint8_t {
-        kRenderTarget = 0x01,  // never set by a maker; see TDxTextureData
+        kRenderTarget = 0x01,  // the device may draw into it; never set by a maker
         kAlpha = 0x02,         // the surface has an alpha channel
         kAlphaFromFile = 0x04, // a PNG's alpha decides kAlpha
         kMipmap = 0x08,        // the surface gets a mip-map chain
@@ -83,6 +84,13 @@ void SetTextureLoader(TTextureLoader loader);
 // be had in video memory is tried in system memory; an alpha surface that
 // cannot be had falls back to one without alpha ("SURFACE request FAILED to
 // get DDPF_ALPHAPIXELS.").
+//
+// A render target (kRenderTarget) is made by hand in video memory with its
+// own depth buffer, at the mode's colour depth or, with alpha, at 32 bits
+// where the device renders at 32; an alpha one is then tried once as the
+// device's target and switched back. When it cannot be had (or is 16-bit
+// after the device refused 16-bit targets) the flag is dropped and an
+// ordinary texture is made.
 class TDxTextureData : public TTextureData {
 public:
     TDxTextureData() = default;
@@ -110,7 +118,9 @@ public:
 private:
     bool CreateByHand(uint32_t width, uint32_t height);
     bool CreateByUtility(uint32_t width, uint32_t height);
+    bool CreateRenderTarget(uint32_t width, uint32_t height);
     bool MakeSurface(uint32_t width, uint32_t height, bool alpha, bool mipmap, bool systemMemory);
+    bool MakeSurface(const GfxSurfaceDesc& desc);
     void DropSurface();
 
     std::unique_ptr<GfxSurface> mSurface;
