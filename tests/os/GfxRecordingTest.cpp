@@ -38,14 +38,20 @@ protected:
         GfxInjectReset();
     }
 
-    std::unique_ptr<GfxSurface> Make(uint32_t w, uint32_t h, bool alpha = true)
+    static GfxSurfaceDesc Desc(uint32_t w, uint32_t h, bool alpha, bool renderTarget = false)
     {
         GfxSurfaceDesc d;
         d.width = w;
         d.height = h;
         d.alpha = alpha;
+        d.renderTarget = renderTarget;
+        return d;
+    }
+
+    std::unique_ptr<GfxSurface> Make(uint32_t w, uint32_t h, bool alpha = true, bool renderTarget = false)
+    {
         std::unique_ptr<GfxSurface> s;
-        EXPECT_EQ(display->CreateSurface(d, &s), GfxResult::Ok);
+        EXPECT_EQ(display->CreateSurface(Desc(w, h, alpha, renderTarget), &s), GfxResult::Ok);
         return s;
     }
 
@@ -297,18 +303,12 @@ TEST_F(GfxRecording, ClearFillsOnlyTheViewportAndTheBackBufferKeepsAlpha)
 
 TEST_F(GfxRecording, RenderTargetsTakeClearsAndTheWholeViewport)
 {
-    GfxSurfaceDesc d;
-    d.width = 64;
-    d.height = 32;
-    d.alpha = true;
-    d.renderTarget = true;
-    std::unique_ptr<GfxSurface> target;
-    ASSERT_EQ(display->CreateSurface(d, &target), GfxResult::Ok);
+    auto target = Make(64, 32, true, true);
     auto plain = Make(64, 32);
     auto other = GfxCreateRecordingDisplay();
     ASSERT_EQ(other->Create(nullptr, {64, 64, 32, false}), GfxResult::Ok);
     std::unique_ptr<GfxSurface> foreign;
-    ASSERT_EQ(other->CreateSurface(d, &foreign), GfxResult::Ok);
+    ASSERT_EQ(other->CreateSurface(Desc(64, 32, true, true), &foreign), GfxResult::Ok);
 
     // Only this display's back buffer and render-target textures.
     for (GfxSurface* refused : {static_cast<GfxSurface*>(nullptr), plain.get(), foreign.get()}) {
@@ -360,8 +360,7 @@ TEST_F(GfxRecording, PixelFormatsTellTheDepthAskedFor)
     auto low = GfxCreateRecordingDisplay();
     ASSERT_EQ(low->Create(nullptr, {64, 64, 16, false}), GfxResult::Ok);
     EXPECT_EQ(low->GetBackBuffer()->PixelFormat().bitCount, 16u);
-    GfxSurfaceDesc d;
-    d.width = d.height = 8;
+    GfxSurfaceDesc d = Desc(8, 8, false);
     d.depth = 16;
     std::unique_ptr<GfxSurface> s;
     ASSERT_EQ(low->CreateSurface(d, &s), GfxResult::Ok);
