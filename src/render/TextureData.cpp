@@ -231,17 +231,15 @@ bool TDxTextureData::CreateSurface(uint32_t width, uint32_t height)
     mMadeByUtility = false;
     bool made = false;
     if (HasFlag(kRenderTarget)) {
-        if (CreateRenderTarget(w, h)) {
-            mWidth = width;
-            mHeight = height;
-            return true;
+        made = CreateRenderTarget(w, h);
+        if (!made) {
+            // Not to be had as a render target: an ordinary texture instead.
+            SetFlag(kRenderTarget, false);
+            return CreateSurface(width, height);
         }
-        // Not to be had as a render target: an ordinary texture instead.
-        SetFlag(kRenderTarget, false);
-        return CreateSurface(width, height);
-    }
-    if (HasFlag(kSimple))
+    } else if (HasFlag(kSimple)) {
         made = CreateByHand(w, h);
+    }
     if (!made)
         made = CreateByUtility(w, h);
     mWidth = width;

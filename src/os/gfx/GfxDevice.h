@@ -170,12 +170,6 @@ protected:
         DirtyViewport = 64,
         DirtyAll = 127,
     };
-
-private:
-    // The target and its size; the viewport covers all of it.
-    void UseTarget(GfxSurface* target, int32_t width, int32_t height);
-
-protected:
     uint32_t mDirty = DirtyAll;
     GfxDeviceState mState;
     int32_t mTargetWidth = 0;
@@ -183,6 +177,10 @@ protected:
     int32_t mBackWidth = 0;
     int32_t mBackHeight = 0;
     bool mInScene = false;
+
+private:
+    // The target and its size; the viewport covers all of it.
+    void UseTarget(GfxSurface* target, int32_t width, int32_t height);
 };
 
 // Default state of a light enabled without SetLight.
