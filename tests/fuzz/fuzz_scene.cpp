@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     RegisterMemoryFile(TString("fuzz/scene.xml"), size ? data : reinterpret_cast<const uint8_t*>(""),
                        uint32_t(size));
-    KSceneSet* set = KSceneSet::Get();
+    KSceneSet* set = KSceneSet::Instance();
     for (bool defer : {false, true}) {
         set->Load(TString("fuzz/scene.xml"), defer);
         CheckSet(*set);

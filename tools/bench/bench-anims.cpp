@@ -66,7 +66,7 @@ int main(int argc, char** argv)
                 anims.push_back(KAnim::SimpleAnim::Create(BenchSheet::kName, PlaceOf(i), -1, list.c_str(), true));
             }
             KEvent::EventManager* events = KEvent::EventManager::Instance();
-            KAnim::AnimManager* manager = KAnim::AnimManager::Get();
+            KAnim::AnimManager* manager = KAnim::AnimManager::Instance();
             events->Update(); // the animations' events start them
 
             const FrameResult empty = MeasureFrames(frames, [](int) {});

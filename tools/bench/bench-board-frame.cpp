@@ -62,10 +62,10 @@ public:
     }
     void Draw() override
     {
-        KScene::KSceneSet::Get()->Draw();
+        KScene::KSceneSet::Instance()->Draw();
         TRenderer* renderer = TRenderer::Get();
         renderer->Begin3d();
-        KScene::LensFlare::Get()->Draw();
+        KScene::LensFlare::Instance()->Draw();
         Quillory::KChildManager::Instance()->Draw(renderer);
         renderer->End3d();
     }
@@ -109,8 +109,8 @@ int main(int argc, char** argv)
         if (!platform.IsReady())
             return 1;
         rasteriser.Calibrate();
-        KScene::KSceneSet::Get()->Load(TString("mesh/set/Set.xml"), false);
-        KScene::CameraAnimator::Get()->ResetToDefault();
+        KScene::KSceneSet::Instance()->Load(TString("mesh/set/Set.xml"), false);
+        KScene::CameraAnimator::Instance()->ResetToDefault();
         Quillory::KChildManager::Instance()->ResetPoses();
         Quillory::IdleAnimController::Instance()->Start();
 
@@ -159,8 +159,8 @@ int main(int argc, char** argv)
         }
         const size_t colours = DistinctColours(platform);
         std::printf("studio: %u elements, %zu classmates, ladder %s, %zu colours\n",
-                    KScene::KSceneSet::Get()->GetElementCount(), shownCast, lit ? "lit" : "not lit", colours);
-        if (KScene::KSceneSet::Get()->GetElementCount() == 0 || colours < 100 || !lit) {
+                    KScene::KSceneSet::Instance()->GetElementCount(), shownCast, lit ? "lit" : "not lit", colours);
+        if (KScene::KSceneSet::Instance()->GetElementCount() == 0 || colours < 100 || !lit) {
             std::fprintf(stderr, "bench_board_frame: the studio, the answer window or the ladder is not drawn\n");
             status = 1;
         } else {

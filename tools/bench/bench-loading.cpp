@@ -107,7 +107,7 @@ LoadResult TimeLoad(TWindowManager& manager, TWindowScript& script, BenchHost& h
         }
         host.tasks.RunAll(kPassIdle);
     }
-    result.elements = KScene::KSceneSet::Get()->GetElementCount();
+    result.elements = KScene::KSceneSet::Instance()->GetElementCount();
     // Back to the menu: the layers go and the menu script ends.
     manager.DoPopModal(TString("loading_window"));
     TPlatformEvent idle;

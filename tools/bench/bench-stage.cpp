@@ -42,11 +42,11 @@ constexpr uint16_t kConfetti = 500;
 // in one 3D pass.
 void DrawStudio(bool flare, ConfettiCanon* confetti)
 {
-    KScene::KSceneSet::Get()->Draw();
+    KScene::KSceneSet::Instance()->Draw();
     TRenderer* renderer = TRenderer::Get();
     renderer->Begin3d();
     if (flare)
-        KScene::LensFlare::Get()->Draw();
+        KScene::LensFlare::Instance()->Draw();
     if (confetti) {
         confetti->Tick();
         confetti->Draw(renderer);
@@ -61,10 +61,10 @@ void DrawStudioWithCast(KVO::SubTitle& subtitle, std::shared_ptr<KEvent::Event>&
     if (!talk || talk->IsFinished())
         talk = Quillory::PlayHostTalk(2);
     KEvent::EventManager::Instance()->Update();
-    KScene::KSceneSet::Get()->Draw();
+    KScene::KSceneSet::Instance()->Draw();
     TRenderer* renderer = TRenderer::Get();
     renderer->Begin3d();
-    KScene::LensFlare::Get()->Draw();
+    KScene::LensFlare::Instance()->Draw();
     Quillory::KChildManager::Instance()->Draw(renderer);
     renderer->End3d();
     renderer->Begin2d();
@@ -91,9 +91,9 @@ int main(int argc, char** argv)
         BenchPlatform platform(window, "bench_stage");
         if (!platform.IsReady())
             return 1;
-        KScene::KSceneSet* scene = KScene::KSceneSet::Get();
+        KScene::KSceneSet* scene = KScene::KSceneSet::Instance();
         scene->Load(TString("mesh/set/Set.xml"), false);
-        KScene::CameraAnimator::Get()->ResetToDefault();
+        KScene::CameraAnimator::Instance()->ResetToDefault();
         std::shared_ptr<ConfettiCanon> confetti = ConfettiCanon::Create(kConfetti);
         confetti->Start();
         std::printf("studio: %u elements, %zu lights\n", scene->GetElementCount(), scene->GetLights().size());

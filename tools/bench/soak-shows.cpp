@@ -137,7 +137,7 @@ protected:
         RegisterShowAnimationLua(mScript->GetState());
         RegisterStageLua(mScript->GetState());
         RegisterShowScriptLua(mScript->GetState());
-        mTrigger.reset(KEvent::InstallEventTrigger(mHost.tasks, [] { KAnim::AnimManager::Get()->Update(); }));
+        mTrigger.reset(KEvent::InstallEventTrigger(mHost.tasks, [] { KAnim::AnimManager::Instance()->Update(); }));
         ASSERT_TRUE(mScript->RunFile(TString("scripts/mainloop.lua"))) << mLog.Text();
     }
 

@@ -14,7 +14,6 @@ constexpr uint32_t kLowerMask = 0x7FFFFFFFu;
 // reference test key, so the default sequence is the published one.
 constexpr uint32_t kDefaultKey[4] = {0x123, 0x234, 0x345, 0x456};
 
-MTRandom* gInstance = nullptr;
 MTRandom::SeedSource gSeedSource = nullptr;
 
 } // namespace
@@ -24,21 +23,13 @@ MTRandom::MTRandom()
     InitByArray(kDefaultKey, 4);
 }
 
-MTRandom* MTRandom::Instance()
+MTRandom* MTRandom::MakeInstance()
 {
-    if (!gInstance) {
-        gInstance = new MTRandom();
-        gInstance->Seed(gSeedSource ? gSeedSource() : 0);
-        gInstance->mHasSpare = false;
-        gInstance->mSpare = 0.0;
-    }
-    return gInstance;
-}
-
-void MTRandom::Destroy()
-{
-    delete gInstance;
-    gInstance = nullptr;
+    MTRandom* random = new MTRandom();
+    random->Seed(gSeedSource ? gSeedSource() : 0);
+    random->mHasSpare = false;
+    random->mSpare = 0.0;
+    return random;
 }
 
 void MTRandom::SetSeedSource(SeedSource source)

@@ -3,21 +3,19 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Singleton.h"
+
 // The game's random source: the MT19937 Mersenne twister (the published
 // reference seeding by one word and by an array, its refill and tempering)
 // with derived draws. One instance serves the show (Instance, seeded on
 // first use by the seed source its user installs, else by 0); a
 // default-constructed one has a fixed key, so its sequence is the same in
 // every run. Main thread only.
-class MTRandom {
+class MTRandom : public TSingleton<MTRandom> {
 public:
     // Seeded by InitByArray with the fixed default key.
     MTRandom();
 
-    // The show's instance, made on first use; Destroy deletes it (and a
-    // later Instance makes a new one).
-    static MTRandom* Instance();
-    static void Destroy();
     // Where the show's instance takes its seed when it is made; null: 0.
     using SeedSource = uint32_t (*)();
     static void SetSeedSource(SeedSource source);
@@ -55,6 +53,11 @@ public:
     static float UnitFloat(uint32_t word);
 
 private:
+    friend class TSingleton<MTRandom>;
+
+    // The show's instance, seeded from the seed source.
+    static MTRandom* MakeInstance();
+
     static constexpr int kStateWords = 624;
 
     void Refill();

@@ -41,7 +41,7 @@ void TGameLoop::AdvanceLogo()
     if (frame < 0)
         return;
     mLogo->SetFrame(frame);
-    KScene::KSceneSet::Get()->ShowAnimationOnElement(TString("kid_pedestal_tv"), mLogo);
+    KScene::KSceneSet::Instance()->ShowAnimationOnElement(TString("kid_pedestal_tv"), mLogo);
 }
 
 void TGameLoop::OnActivate(bool active)

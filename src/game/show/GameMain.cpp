@@ -160,7 +160,7 @@ void GameMain(TApplication* application, const char* commandLine)
     // Every drawn frame runs an event pass, then the 2D animations' update.
     std::unique_ptr<KEvent::EventTrigger> trigger;
     if (TTaskList* tasks = application->GetTaskList())
-        trigger.reset(KEvent::InstallEventTrigger(*tasks, [] { KAnim::AnimManager::Get()->Update(); }));
+        trigger.reset(KEvent::InstallEventTrigger(*tasks, [] { KAnim::AnimManager::Instance()->Update(); }));
 
     TGameLoop loop(windows);
     loop.Start();

@@ -19,8 +19,6 @@
 
 namespace {
 
-GameSettings* gInstance = nullptr;
-
 constexpr int32_t kScreenWidth = 800;
 constexpr int32_t kScreenHeight = 600;
 constexpr int32_t kDefaultLevel = 750;
@@ -62,19 +60,7 @@ lua_State* ScriptState(GameSettingsHost& host)
 GameSettings* GameSettings::Create(GameSettingsHost* host)
 {
     Destroy();
-    gInstance = new GameSettings(host);
-    return gInstance;
-}
-
-GameSettings* GameSettings::Instance()
-{
-    return gInstance;
-}
-
-void GameSettings::Destroy()
-{
-    delete gInstance;
-    gInstance = nullptr;
+    return Adopt(new GameSettings(host));
 }
 
 GameSettings::GameSettings(GameSettingsHost* host)

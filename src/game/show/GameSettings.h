@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/Singleton.h"
 #include "platform/TString.h"
 #include "ui/Liveness.h"
 
@@ -23,7 +24,7 @@ protected:
 // ("user:prefs.dat"). The shared slot is user -1; profiles are users 0, 1,
 // ... in order of creation. The current user is the shared "curuser".
 // Main thread only; one instance.
-class GameSettings {
+class GameSettings : public TSingleton<GameSettings> {
 public:
     // Cipher key of the preferences store: never change it, or every
     // player's file becomes unreadable.
@@ -31,14 +32,13 @@ public:
     // Earnings from which a player may play with honours.
     static constexpr int32_t kHonorsEarnings = 4000000;
 
-    // Replaces any instance by a new one: registers the Lua functions in
-    // the window manager's script (when there is one), sets the cipher key,
-    // loads the store and applies the current user's sound. A null host
-    // is the application's; a given one is not owned.
+    // Replaces any instance by a new one (the old one goes first):
+    // registers the Lua functions in the window manager's script (when there
+    // is one), sets the cipher key, loads the store and applies the current
+    // user's sound. A null host is the application's; a given one is not
+    // owned. Only Create makes one: Instance is null before it. Destroy
+    // deletes the instance and its store without writing it.
     static GameSettings* Create(GameSettingsHost* host = nullptr);
-    static GameSettings* Instance();
-    // Deletes the instance and its store without writing it.
-    static void Destroy();
 
     ~GameSettings();
     GameSettings(const GameSettings&) = delete;
@@ -99,6 +99,10 @@ public:
     const TLiveness& GetLiveness() const { return mLiveness; }
 
 private:
+    friend class TSingleton<GameSettings>;
+
+    static GameSettings* MakeInstance() { return nullptr; }
+
     explicit GameSettings(GameSettingsHost* host);
 
     // False (logged) when `user` names neither the shared slot nor a profile.

@@ -20,7 +20,6 @@
 
 namespace {
 
-ShowController* gInstance = nullptr;
 std::array<ShowController::State, KShow::kShowStateCount> gStates{};
 StudioPodiumLights gPodiumLights;
 
@@ -40,24 +39,6 @@ void PutOnMainScreens(ShowController& show, std::unique_ptr<KScene::WRenderable>
 }
 
 } // namespace
-
-ShowController* ShowController::Instance()
-{
-    if (!gInstance)
-        gInstance = new ShowController();
-    return gInstance;
-}
-
-ShowController* ShowController::Existing()
-{
-    return gInstance;
-}
-
-void ShowController::Destroy()
-{
-    delete gInstance;
-    gInstance = nullptr;
-}
 
 std::shared_ptr<KEvent::Event> ShowController::MakeSoundEvent(const TString& name, int32_t group)
 {
@@ -148,7 +129,7 @@ void ShowController::SetScreenWindow(TWindow* window)
 
 void ShowController::SetMainScreensTexture(const TTextureRef& texture)
 {
-    KScene::KSceneSet* scene = KScene::KSceneSet::Get();
+    KScene::KSceneSet* scene = KScene::KSceneSet::Instance();
     scene->SetElementTexture(TString("mainscreen_1"), texture);
     scene->SetElementTexture(TString("mainscreen_2"), texture);
 }

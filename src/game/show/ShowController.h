@@ -8,6 +8,7 @@
 #include "game/show/ShowState.h"
 #include "game/base/event/ShowLinks.h"
 #include "game/stage/StageLinks.h"
+#include "platform/Singleton.h"
 #include "render/TextureRef.h"
 #include "ui/Liveness.h"
 
@@ -25,16 +26,11 @@ class QuestionTimer;
 // "DropOut" and "SkipVO" (and the menu "TakeShowRefusal"). Made on first
 // use (GameMain makes it at start), destroyed at shut-down.
 // Main thread only.
-class ShowController : public KEvent::ShowLink, public KScene::StageShow {
+class ShowController : public KEvent::ShowLink, public KScene::StageShow, public TSingleton<ShowController> {
 public:
     // The states are KShow::ShowState.
     // One state's step. The states register themselves (SetState).
     using State = void (*)(ShowController& show);
-
-    static ShowController* Instance();
-    // The controller when one exists, else null (never makes one).
-    static ShowController* Existing();
-    static void Destroy();
 
     // Event factories: a sound played once in its group; the running
     // music skipped.
@@ -122,6 +118,8 @@ public:
     const TLiveness& GetLiveness() const { return mLiveness; }
 
 private:
+    friend class TSingleton<ShowController>;
+
     ShowController();
     void RegisterLua(lua_State* L);
 

@@ -18,7 +18,7 @@ uint32_t Duration(int32_t ms)
 
 int32_t LoadStudio(const TString& file)
 {
-    KScene::KSceneSet* scene = KScene::KSceneSet::Get();
+    KScene::KSceneSet* scene = KScene::KSceneSet::Instance();
     scene->Load(file, false);
     return int32_t(scene->GetElementCount());
 }

@@ -37,8 +37,8 @@ KDemo::KDemo()
         if (!show->IsStudioTour())
             show->AdvanceNextFrame();
     }
-    mScene = KScene::KSceneSet::Get();
-    KScene::CameraAnimator::Get()->ResetToDefault();
+    mScene = KScene::KSceneSet::Instance();
+    KScene::CameraAnimator::Instance()->ResetToDefault();
     KAnim::SetMoneyDisplayParent(this);
 }
 
@@ -108,7 +108,7 @@ void KDemo::Draw()
 
 void KDemo::MoveCamera()
 {
-    KScene::CameraAnimator* animator = KScene::CameraAnimator::Get();
+    KScene::CameraAnimator* animator = KScene::CameraAnimator::Instance();
     KScene::CameraRecord& camera = mScene->GetCamera();
     if (animator->IsActive()) {
         animator->Advance();
@@ -131,7 +131,7 @@ void KDemo::DrawEffects()
     TRenderer* renderer = TRenderer::Get();
     T3dGuard pass;
     pass.Begin3d();
-    KScene::LensFlare::Get()->Draw();
+    KScene::LensFlare::Instance()->Draw();
     if (KScene::StageCast* cast = KScene::GetStageCast())
         cast->Draw(renderer);
     if (mConfetti) {
@@ -152,6 +152,6 @@ void KDemo::DrawOverlay()
         button->SetFlags(show && show->IsMainMenuButtonShown() ? uint32_t(kWindowShown) : 0u);
     }
     TWindow::Draw();
-    KAnim::AnimManager::Get()->Update();
+    KAnim::AnimManager::Instance()->Update();
     Redraw();
 }

@@ -298,7 +298,7 @@ TEST_F(LoadingScreenTest, TenSlowElementsMoveTheBarOneStepPerFrame)
     }
     // The set part alone ends at 60%.
     EXPECT_EQ(LoadingScreen::BarWidth(LoadingScreen::kSetDone * 10 / 10), 356);
-    for (const auto& element : KScene::KSceneSet::Get()->GetElements())
+    for (const auto& element : KScene::KSceneSet::Instance()->GetElements())
         EXPECT_TRUE(element->IsLoaded() && element->GetTexture()) << uitest::Str(element->GetName());
     EXPECT_EQ(DemoRuns(), 1);
     EXPECT_FALSE(screen->IsLoading());
@@ -419,7 +419,7 @@ TEST_F(LoadingScreenTest, AMissingOrCorruptElementIsLoggedAndTheLoadingGoesOn)
             Frame();
         EXPECT_EQ(screen->GetElementsLoaded(), 3u);
         EXPECT_TRUE(LogHas(c.logged)) << mLog.Text();
-        const auto& elements = KScene::KSceneSet::Get()->GetElements();
+        const auto& elements = KScene::KSceneSet::Instance()->GetElements();
         ASSERT_EQ(elements.size(), 3u);
         for (const auto& element : elements)
             EXPECT_TRUE(element->IsLoaded()) << uitest::Str(element->GetName());

@@ -115,7 +115,7 @@ protected:
         mManager->DispatchMessages();
     }
 
-    static KScene::KSceneSet* Scene() { return KScene::KSceneSet::Get(); }
+    static KScene::KSceneSet* Scene() { return KScene::KSceneSet::Instance(); }
     static TTextureRef Screen(const char* name) { return Scene()->GetElementTexture(TString(name)); }
 
     std::vector<uint8_t> mFace;

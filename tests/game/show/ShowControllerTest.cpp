@@ -29,6 +29,7 @@ protected:
     {
         WindowScriptFixture::SetUp();
         eventtest::FreshEventManager();
+        eventtest::gTrace.clear();
         gSteps.clear();
         for (int state = 0; state < KShow::kShowStateCount; ++state)
             ShowController::SetState(state, nullptr);

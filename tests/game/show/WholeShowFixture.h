@@ -238,11 +238,11 @@ protected:
     {
         uitest::gNow += kPassMs;
         KEvent::EventManager::Instance()->Update();
-        KAnim::AnimManager::Get()->Update();
+        KAnim::AnimManager::Instance()->Update();
         TRenderer* renderer = TRenderer::Get();
         if (renderer->BeginDraw(false)) {
             if (renderer->Begin2d()) {
-                KAnim::AnimManager::Get()->Update();
+                KAnim::AnimManager::Instance()->Update();
                 renderer->End2d();
             }
             renderer->EndDraw(false);

@@ -131,7 +131,7 @@ protected:
         RegisterMemoryFile(name.c_str(), kept.data(), uint32_t(kept.size()));
     }
 
-    static KAnim::AnimManager& Anims() { return *KAnim::AnimManager::Get(); }
+    static KAnim::AnimManager& Anims() { return *KAnim::AnimManager::Instance(); }
 
     // One event pass, then the animation manager's update outside drawing,
     // as the event trigger runs them.

@@ -61,8 +61,8 @@ protected:
         EventFixture::TearDown();
     }
 
-    static CameraAnimator& Animator() { return *CameraAnimator::Get(); }
-    static CameraRecord& Camera() { return KScene::KSceneSet::Get()->GetCamera(); }
+    static CameraAnimator& Animator() { return *CameraAnimator::Instance(); }
+    static CameraRecord& Camera() { return KScene::KSceneSet::Instance()->GetCamera(); }
     static void Wait(uint32_t ms) { gNow += ms; }
 
     TTempLogFolder mLog{"quillory-camera"};
@@ -259,7 +259,7 @@ TEST_F(CameraTest, ResetDuringAMoveFreesTheCameraAndKeepsItsEvent)
     ExpectCamera(Camera(), CameraAnimator::DefaultShot(), 0.0f);
     // The camera commands (the stage's orbit) work at once, and the
     // interrupted move's updates leave the camera alone.
-    KScene::KSceneSet::Get()->CameraCommand(-0.01f, 9);
+    KScene::KSceneSet::Instance()->CameraCommand(-0.01f, 9);
     Wait(600);
     Pass(3);
     EXPECT_NEAR(Camera().yaw, 6.06f, 1e-5f);
@@ -319,7 +319,7 @@ TEST_F(CameraTest, CameraCommands)
         {CameraRecord(1, 2, 3, 4, 5, 6, 1), 1.0f, 11, CameraRecord(1, 2, 3, 4, 5, 6, 1)},
         {CameraRecord(1, 2, 3, 4, 5, 6, 1), std::nanf(""), 1, CameraRecord(1, 2, 3, 4, 5, 6, 1)},
     };
-    KScene::KSceneSet* scene = KScene::KSceneSet::Get();
+    KScene::KSceneSet* scene = KScene::KSceneSet::Instance();
     for (const auto& c : cases) {
         SCOPED_TRACE("command " + std::to_string(c.command) + " amount " + std::to_string(c.amount));
         Camera() = c.before;

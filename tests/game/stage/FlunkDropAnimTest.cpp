@@ -58,7 +58,7 @@ TEST_F(FlunkDropAnimTest, TheTextSitsCentredUnderTheAnchorMovedByThePosition)
     anim->GetTexture()->SetFrame(0);
     EXPECT_FALSE(anim->GetTextRect(rect)) << "frame 0 has no anchor";
     EXPECT_EQ(anim->GetFps(), 15);
-    EXPECT_EQ(KAnim::AnimManager::Get()->CountOf(anim.get()), 1u) << "always registered";
+    EXPECT_EQ(KAnim::AnimManager::Instance()->CountOf(anim.get()), 1u) << "always registered";
 }
 
 TEST_F(FlunkDropAnimTest, TheTextIsWrittenOnlyWithADrawnFrameThatHasTheAnchor)

@@ -124,7 +124,7 @@ protected:
         GfxRecordingLog().Clear();
         EXPECT_TRUE(renderer->BeginDraw(false));
         EXPECT_TRUE(renderer->Begin3d());
-        LensFlare::Get()->Draw();
+        LensFlare::Instance()->Draw();
         renderer->End3d();
         renderer->EndDraw(false);
         return GfxRecordingLog().draws;
@@ -135,7 +135,7 @@ protected:
 
 TEST_F(LensFlareTest, PlacementsAreTenUnitSquaresHighInTheSet)
 {
-    LensFlare* flare = LensFlare::Get();
+    LensFlare* flare = LensFlare::Instance();
     for (int k = 0; k < LensFlare::kFlares; ++k) {
         SCOPED_TRACE("flare " + std::to_string(k + 1));
         const TMat4& m = flare->GetPlacement(k);
@@ -162,16 +162,16 @@ TEST_F(LensFlareTest, SpinFollowsTheCamera)
     for (const CameraRecord& camera : cameras)
         for (int k = 0; k < LensFlare::kFlares; ++k) {
             SCOPED_TRACE("yaw " + std::to_string(camera.yaw) + " flare " + std::to_string(k + 1));
-            ExpectMatrix(LensFlare::FlareMatrix(LensFlare::Get()->GetPlacement(k), camera),
+            ExpectMatrix(LensFlare::FlareMatrix(LensFlare::Instance()->GetPlacement(k), camera),
                          ExpectedFlare(kPlacements[size_t(k)], camera), 2e-4);
         }
 
     // Turning by the orbit's steps turns every flare by small steps.
     for (int k = 0; k < LensFlare::kFlares; ++k) {
         CameraRecord camera(0, 0, 0, 0, 4.756f, 0, 1);
-        TMat4 last = LensFlare::FlareMatrix(LensFlare::Get()->GetPlacement(k), camera);
+        TMat4 last = LensFlare::FlareMatrix(LensFlare::Instance()->GetPlacement(k), camera);
         for (; camera.yaw <= 6.106f; camera.yaw += 0.015f) {
-            const TMat4 now = LensFlare::FlareMatrix(LensFlare::Get()->GetPlacement(k), camera);
+            const TMat4 now = LensFlare::FlareMatrix(LensFlare::Instance()->GetPlacement(k), camera);
             for (int i = 0; i < 16; ++i)
                 ASSERT_LT(std::fabs(now.m[i] - last.m[i]), 10 * 0.015f * 4 / 3 + 1e-3f) << "flare " << k + 1;
             last = now;
@@ -181,7 +181,7 @@ TEST_F(LensFlareTest, SpinFollowsTheCamera)
 
 TEST_F(LensFlareTest, DrawsSixQuadsWithOneTextureThroughTheSceneCamera)
 {
-    KScene::KSceneSet::Get()->GetCamera() = CameraRecord(1, 2, 3, 0.1f, 5.5f, 0.05f, 0.8f);
+    KScene::KSceneSet::Instance()->GetCamera() = CameraRecord(1, 2, 3, 0.1f, 5.5f, 0.05f, 0.8f);
     const std::vector<GfxDrawRecord> draws = Drawn();
     ASSERT_EQ(draws.size(), 6u);
     EXPECT_EQ(GfxRecordingLog().Count("SetTexture 0 set"), 1u);
@@ -204,7 +204,7 @@ TEST_F(LensFlareTest, DrawsSixQuadsWithOneTextureThroughTheSceneCamera)
             EXPECT_FLOAT_EQ(draw.Float(v, 28), float(v / 2));
         }
         const TMat4 expected =
-            LensFlare::FlareMatrix(LensFlare::Get()->GetPlacement(int(k)), KScene::KSceneSet::Get()->GetCamera());
+            LensFlare::FlareMatrix(LensFlare::Instance()->GetPlacement(int(k)), KScene::KSceneSet::Instance()->GetCamera());
         for (int i = 0; i < 16; ++i)
             EXPECT_FLOAT_EQ(draw.state.world.m[i], expected.m[i]);
     }

@@ -76,7 +76,7 @@ protected:
     KScene::KSceneSet* LoadSet(const std::string& xml, bool defer = false)
     {
         AddFile(kSetFile, xml);
-        KScene::KSceneSet* set = KScene::KSceneSet::Get();
+        KScene::KSceneSet* set = KScene::KSceneSet::Instance();
         set->Load(kSetFile, defer);
         return set;
     }
@@ -90,7 +90,7 @@ protected:
             ADD_FAILURE() << "no frame";
             return {};
         }
-        KScene::KSceneSet::Get()->Draw();
+        KScene::KSceneSet::Instance()->Draw();
         Renderer().EndDraw(false);
         return GfxRecordingLog().draws;
     }

@@ -149,7 +149,7 @@ TEST_F(SceneSetTest, MissingOrEmptyFile)
 
 TEST_F(SceneSetTest, CameraAfterLoad)
 {
-    KSceneSet* set = KSceneSet::Get();
+    KSceneSet* set = KSceneSet::Instance();
     const CameraRecord fresh;
     EXPECT_EQ(fresh.fov, 0.62831855f);
     set->GetCamera() = CameraRecord(9, 9, 9, 0.5f, 0.25f, 0.125f, 1.5f);
@@ -442,9 +442,9 @@ TEST_F(SceneSetTest, AnimationOnElement)
 TEST_F(SceneSetTest, EmptyBeforeLoadAndAfterClear)
 {
     EXPECT_EQ(KSceneSet::Existing(), nullptr);
-    KSceneSet* set = KSceneSet::Get();
+    KSceneSet* set = KSceneSet::Instance();
     EXPECT_EQ(KSceneSet::Existing(), set);
-    EXPECT_EQ(KSceneSet::Get(), set);
+    EXPECT_EQ(KSceneSet::Instance(), set);
     EXPECT_EQ(set->GetElementCount(), 0u);
     EXPECT_FALSE(set->LoadNextElement());
     EXPECT_FALSE(set->FindElement("a"));

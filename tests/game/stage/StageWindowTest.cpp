@@ -52,7 +52,7 @@ protected:
         }
     }
 
-    static KScene::CameraRecord& Camera() { return KScene::KSceneSet::Get()->GetCamera(); }
+    static KScene::CameraRecord& Camera() { return KScene::KSceneSet::Instance()->GetCamera(); }
 
     KDemo* mStage = nullptr;
 };
@@ -127,7 +127,7 @@ TEST_F(StageWindowTest, HeldAtAnEdgeTheYawTurnsUpToItsLimitAndStays)
 
 TEST_F(StageWindowTest, ACameraMoveTurnsTheOrbitOffUntilTheCameraIsBackAndIdle)
 {
-    KScene::CameraAnimator* animator = KScene::CameraAnimator::Get();
+    KScene::CameraAnimator* animator = KScene::CameraAnimator::Instance();
     mStage->OnMouseMove(TPoint{0, 300});
     KScene::CameraRecord away = KScene::kDefaultShot;
     away.yaw = 0.1f;

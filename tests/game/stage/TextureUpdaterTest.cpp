@@ -36,7 +36,7 @@ protected:
     {
         AnimFixture::SetUp();
         AddFile("mesh/set/Set.xml", kScreens);
-        KScene::KSceneSet::Get()->Load(TString("mesh/set/Set.xml"), true);
+        KScene::KSceneSet::Instance()->Load(TString("mesh/set/Set.xml"), true);
     }
     void TearDown() override
     {
@@ -46,7 +46,7 @@ protected:
     }
     static TTextureRef Screen(const char* name)
     {
-        return KScene::KSceneSet::Get()->GetElementTexture(TString(name));
+        return KScene::KSceneSet::Instance()->GetElementTexture(TString(name));
     }
 };
 
@@ -80,7 +80,7 @@ TEST_F(TextureUpdaterTest, OnlyARunningShowHasItsScreensPutBack)
 TEST_F(TextureUpdaterTest, WithNoShowRegisteredTheScreensAreLeftAlone)
 {
     TTextureRef picture = TTexture::CreateRenderTarget(16, 16, false);
-    KScene::KSceneSet::Get()->SetElementTexture(TString("mainscreen_1"), picture);
+    KScene::KSceneSet::Instance()->SetElementTexture(TString("mainscreen_1"), picture);
     KUtil::TextureUpdater updater;
     EXPECT_TRUE(updater.Run()) << "it stays on the restore list";
     EXPECT_EQ(ShowController::Existing(), nullptr) << "the updater makes no show";

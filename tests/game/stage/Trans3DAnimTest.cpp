@@ -35,7 +35,7 @@ protected:
         AnimFixture::TearDown();
     }
 
-    static KScene::KSceneSet* Scene() { return KScene::KSceneSet::Get(); }
+    static KScene::KSceneSet* Scene() { return KScene::KSceneSet::Instance(); }
 
     void Make(const char* second = "mainscreen_2", const char* file = "anim/wipe.anm")
     {

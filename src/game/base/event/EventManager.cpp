@@ -12,25 +12,20 @@ enum : uint8_t {
     kOnRunning = 2,
 };
 
-EventManager* gManager = nullptr;
 bool gDestroyed = false;
 
 } // namespace
 
-EventManager* EventManager::Instance()
+EventManager* EventManager::MakeInstance()
 {
-    if (!gManager && !gDestroyed)
-        gManager = new EventManager();
-    return gManager;
+    return gDestroyed ? nullptr : new EventManager();
 }
 
 void EventManager::Destroy()
 {
-    // Cleared first: events released below see no manager.
-    EventManager* manager = gManager;
-    gManager = nullptr;
+    // Forgotten first: events released below see no manager.
     gDestroyed = true;
-    delete manager;
+    delete Release();
 }
 
 void EventManager::AllowRecreateForTests()

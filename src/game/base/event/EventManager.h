@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/base/event/Event.h"
+#include "platform/Singleton.h"
 
 namespace KEvent {
 
@@ -25,11 +26,11 @@ namespace KEvent {
 // holes that are closed after the walks, SkipAll takes the lists out before
 // it skips, and pruning takes the finished list out first (an event
 // finished meanwhile is pruned in the next pass). Main thread only.
-class EventManager {
+class EventManager : public TSingleton<EventManager> {
 public:
-    // The manager, made on first use; null once destroyed.
-    static EventManager* Instance();
-    // Deletes the manager (releasing its events); it is not made again.
+    // Instance is null once destroyed. Destroy forgets the manager before
+    // it deletes it (and its events): the events released see no manager,
+    // and none is made again.
     static void Destroy();
     // Tests only: lets Instance make a manager again after Destroy.
     static void AllowRecreateForTests();
@@ -58,6 +59,11 @@ public:
     size_t GetPendingCount() const { return mPending.size() - mPendingHoles; }
 
 private:
+    friend class TSingleton<EventManager>;
+
+    // None after Destroy (until AllowRecreateForTests).
+    static EventManager* MakeInstance();
+
     EventManager() = default;
     ~EventManager() = default;
 

@@ -10,30 +10,10 @@ namespace Quillory {
 
 namespace {
 
-IdleAnimController* gInstance = nullptr;
-
 // Classmates 0 to 4 and, for the last pick, the host.
 constexpr uint32_t kPicks = 6;
 
 } // namespace
-
-IdleAnimController* IdleAnimController::Instance()
-{
-    if (!gInstance)
-        gInstance = new IdleAnimController();
-    return gInstance;
-}
-
-IdleAnimController* IdleAnimController::Existing()
-{
-    return gInstance;
-}
-
-void IdleAnimController::Destroy()
-{
-    delete gInstance;
-    gInstance = nullptr;
-}
 
 uint32_t IdleAnimController::DrawPause()
 {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/base/event/Event.h"
+#include "platform/Singleton.h"
 
 namespace Quillory {
 
@@ -13,18 +14,13 @@ namespace Quillory {
 // Stop, a later Start begins two new loops and the old ones end at their
 // next pick, so never more than two run. Made on first use. Main thread
 // only.
-class IdleAnimController {
+class IdleAnimController : public TSingleton<IdleAnimController> {
 public:
     // The pause after an idle: 4000 + 2000 g ms (g a standard normal
     // deviate from the show's random source), truncated and held to this.
     static constexpr int32_t kMinPause = 100;
     static constexpr int32_t kMaxPause = 8000;
     static constexpr int32_t kIdlePriority = 2;
-
-    static IdleAnimController* Instance();
-    // The controller when one exists, else null (never makes one).
-    static IdleAnimController* Existing();
-    static void Destroy();
 
     IdleAnimController(const IdleAnimController&) = delete;
     IdleAnimController& operator=(const IdleAnimController&) = delete;
@@ -47,6 +43,8 @@ public:
     static uint32_t DrawPause();
 
 private:
+    friend class TSingleton<IdleAnimController>;
+
     IdleAnimController() = default;
 
     bool mEnabled = false;

@@ -8,30 +8,6 @@
 
 namespace Quillory {
 
-namespace {
-
-KChildManager* gInstance = nullptr;
-
-} // namespace
-
-KChildManager* KChildManager::Instance()
-{
-    if (!gInstance)
-        gInstance = new KChildManager();
-    return gInstance;
-}
-
-KChildManager* KChildManager::Existing()
-{
-    return gInstance;
-}
-
-void KChildManager::Destroy()
-{
-    delete gInstance;
-    gInstance = nullptr;
-}
-
 KChildManager::KChildManager()
 {
     ReadRoster(TString(kRosterFile));

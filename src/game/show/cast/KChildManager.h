@@ -7,6 +7,7 @@
 #include "game/show/cast/CastEventLink.h"
 #include "game/show/cast/KChild.h"
 #include "game/stage/StageLinks.h"
+#include "platform/Singleton.h"
 
 namespace Quillory {
 
@@ -15,7 +16,7 @@ namespace Quillory {
 // of a show and draws them on the stage, where it is registered as the
 // stage's cast while it lives, as is its link for the show's events. Made
 // on first use. Main thread only.
-class KChildManager : public KScene::StageCast {
+class KChildManager : public KScene::StageCast, public TSingleton<KChildManager> {
 public:
     static constexpr const char* kRosterFile = "childAI.xml";
     // The number that names the host.
@@ -24,11 +25,6 @@ public:
     // host's).
     static constexpr size_t kMaxClassmates = 255;
 
-    // The manager, made on first use from the roster.
-    static KChildManager* Instance();
-    // The manager when one exists, else null (never makes one).
-    static KChildManager* Existing();
-    static void Destroy();
     // How many classmates the roster gives, read without making any.
     static size_t CountRoster();
 
@@ -53,6 +49,8 @@ public:
     void Draw(TRenderer* renderer) override;
 
 private:
+    friend class TSingleton<KChildManager>;
+
     KChildManager();
     void ReadRoster(const TString& file);
     // The roster's classmate elements in order, at most kMaxClassmates; what

@@ -13,8 +13,6 @@ namespace KQuestion {
 
 namespace {
 
-QuestionDB* gInstance = nullptr;
-
 bool OnBoard(const std::vector<QBase*>& board, const QBase* record)
 {
     return std::find(board.begin(), board.end(), record) != board.end();
@@ -22,32 +20,22 @@ bool OnBoard(const std::vector<QBase*>& board, const QBase* record)
 
 } // namespace
 
-QuestionDB* QuestionDB::Instance()
+QuestionDB* QuestionDB::MakeInstance()
 {
-    if (!gInstance) {
-        gInstance = new QuestionDB(*MTRandom::Instance());
-        TString fileName("#####");
-        TApplication* application = TApplication::Instance();
-        if (TStringTable* table = application ? application->GetStringTable() : nullptr)
-            table->GetString(fileName, TString("_QUESTION_DB"));
-        else
-            WriteLog("Questions: no string table names the question file");
-        gInstance->Load(fileName);
-    }
-    return gInstance;
-}
-
-void QuestionDB::Destroy()
-{
-    delete gInstance;
-    gInstance = nullptr;
+    auto db = std::make_unique<QuestionDB>(*MTRandom::Instance());
+    TString fileName("#####");
+    TApplication* application = TApplication::Instance();
+    if (TStringTable* table = application ? application->GetStringTable() : nullptr)
+        table->GetString(fileName, TString("_QUESTION_DB"));
+    else
+        WriteLog("Questions: no string table names the question file");
+    db->Load(fileName);
+    return db.release();
 }
 
 QuestionDB* QuestionDB::Install(std::unique_ptr<QuestionDB> db)
 {
-    Destroy();
-    gInstance = db.release();
-    return gInstance;
+    return Adopt(db.release());
 }
 
 QuestionDB::QuestionDB(MTRandom& random) : mRandom(random)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/show/question/Question.h"
+#include "platform/Singleton.h"
 #include "platform/TString.h"
 
 class MTRandom;
@@ -16,15 +17,12 @@ namespace KQuestion {
 // grade (0 to 6; 6 holds the final questions). Each grade's bucket is dealt
 // from a cursor and reshuffled whenever the cursor reaches its end. Main
 // thread only.
-class QuestionDB {
+class QuestionDB : public TSingleton<QuestionDB> {
 public:
     static constexpr int32_t kFinalGrade = 6;
 
-    // The game's database, loading the file that the string-table label
-    // "_QUESTION_DB" names on the first call.
-    static QuestionDB* Instance();
-    // Deletes it; nothing when there is none.
-    static void Destroy();
+    // Instance: the game's database, loading the file that the string-table
+    // label "_QUESTION_DB" names when it is made.
     // Makes db the game's database (the one before is deleted).
     static QuestionDB* Install(std::unique_ptr<QuestionDB> db);
 
@@ -62,6 +60,10 @@ public:
     const std::vector<QBase*>& GetBucket(int32_t grade) const;
 
 private:
+    friend class TSingleton<QuestionDB>;
+
+    static QuestionDB* MakeInstance();
+
     void Add(std::unique_ptr<QBase> record);
     // Brings a record that is not on the board (and, for a second pick, not
     // of the first pick's subject while fewer than four swaps were made) to

@@ -106,8 +106,8 @@ void LoadingScreen::PostInit(const TStyle& style)
     // A set that cannot be read is empty (with its own log line): the show
     // then opens on an empty studio.
     SceneLoadHolder* holder = SceneLoadHolder::Instance();
-    KScene::KSceneSet::Get()->Load(TString(kSetFile), true);
-    holder->sceneSet = KScene::KSceneSet::Get();
+    KScene::KSceneSet::Instance()->Load(TString(kSetFile), true);
+    holder->sceneSet = KScene::KSceneSet::Instance();
 
     mTasks = AppTasks();
     if (mTasks) {
@@ -127,7 +127,7 @@ bool LoadingScreen::Update()
         mStarted = true;
         return true;
     }
-    KScene::KSceneSet* set = KScene::KSceneSet::Get();
+    KScene::KSceneSet* set = KScene::KSceneSet::Instance();
     const uint32_t total = set->GetElementCount();
     bool remaining = mElementsLoaded < total;
     TClock watch;

@@ -31,7 +31,7 @@ void SetScreenWindowText(int32_t number, const TString& text)
     KQuestion::QShow window(text);
     TTextureRef texture = window.RenderToTexture();
     const TString name = StrFormat("Windows%02d", number);
-    if (std::shared_ptr<KScene::KElement> element = KScene::KSceneSet::Get()->FindElement(name))
+    if (std::shared_ptr<KScene::KElement> element = KScene::KSceneSet::Instance()->FindElement(name))
         element->SetTextureOverride(texture);
 }
 
@@ -43,7 +43,7 @@ void SetPodiumLight(float hue, float saturation)
     material.specular = HslToRgb(hue, saturation * 0.25f, 1.0f, 1.0f);
     material.emissive = {0.0f, 0.0f, 0.0f, 0.0f};
     material.power = 0.0f;
-    KScene::KSceneSet* scene = KScene::KSceneSet::Get();
+    KScene::KSceneSet* scene = KScene::KSceneSet::Instance();
     for (const char* name : kPodiumLights)
         if (std::shared_ptr<KScene::KElement> element = scene->FindElement(TString(name)))
             element->SetMaterial(material);
@@ -53,7 +53,7 @@ void ReadPodiumColor(float& hue, float& saturation)
 {
     hue = 0.0f;
     saturation = 0.0f;
-    std::shared_ptr<KScene::KElement> element = KScene::KSceneSet::Get()->FindElement(TString(kPodiumLights[0]));
+    std::shared_ptr<KScene::KElement> element = KScene::KSceneSet::Instance()->FindElement(TString(kPodiumLights[0]));
     if (!element)
         return;
     const TColorValue& ambient = element->GetMaterial().ambient;

@@ -82,7 +82,7 @@ void ShowStart(ShowController& show)
     else
         GameRecord::ClearSaveFile();
     record.mainMenuButtonShown = false;
-    KScene::CameraAnimator::Get()->ResetToDefault();
+    KScene::CameraAnimator::Instance()->ResetToDefault();
     Quillory::IdleAnimController::Instance()->Start();
 
     std::shared_ptr<KEvent::Event> end = KEvent::MakeDummy();

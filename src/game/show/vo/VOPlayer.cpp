@@ -15,7 +15,6 @@
 namespace KVO {
 
 namespace {
-VOPlayer* gInstance = nullptr;
 
 bool IsRunning(const std::shared_ptr<KEvent::Event>& event)
 {
@@ -39,28 +38,6 @@ std::shared_ptr<KEvent::Event> MakeLineSound(const KVOElem& row)
 }
 } // namespace
 
-VOPlayer* VOPlayer::Instance()
-{
-    if (!gInstance)
-        gInstance = new VOPlayer();
-    return gInstance;
-}
-
-VOPlayer* VOPlayer::Existing()
-{
-    return gInstance;
-}
-
-void VOPlayer::Destroy()
-{
-    if (!gInstance)
-        return;
-    // Lines left running would keep subtitle windows nobody closes.
-    gInstance->SkipAll();
-    delete gInstance;
-    gInstance = nullptr;
-}
-
 VOPlayer::VOPlayer()
 {
     KScene::SetSubtitleHost(this);
@@ -68,6 +45,8 @@ VOPlayer::VOPlayer()
 
 VOPlayer::~VOPlayer()
 {
+    // Lines left running would keep subtitle windows nobody closes.
+    SkipAll();
     if (KScene::GetSubtitleHost() == this)
         KScene::SetSubtitleHost(nullptr);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/stage/StageLinks.h"
+#include "platform/Singleton.h"
 
 class TWindow;
 
@@ -21,18 +22,12 @@ class KVOElem;
 // the subtitle parent (the stage) for the page's time. A line waits for the
 // one before it. While it lives the player is the stage's subtitle host.
 // Made on first use. Main thread only.
-class VOPlayer : public KScene::SubtitleHost {
+class VOPlayer : public KScene::SubtitleHost, public TSingleton<VOPlayer> {
 public:
     // The priority of the host's talking animation.
     static constexpr int32_t kTalkPriority = 2;
 
-    static VOPlayer* Instance();
-    // The player when one exists, else null (never makes one).
-    static VOPlayer* Existing();
-    // Skips the lines still running (their subtitle windows close), then
-    // deletes the player.
-    static void Destroy();
-
+    // Skips the lines still running first (their subtitle windows close).
     ~VOPlayer() override;
     VOPlayer(const VOPlayer&) = delete;
     VOPlayer& operator=(const VOPlayer&) = delete;
@@ -56,6 +51,8 @@ public:
     bool GetUseSubtitles() const { return mUseSubtitles; }
 
 private:
+    friend class TSingleton<VOPlayer>;
+
     VOPlayer();
     std::shared_ptr<KEvent::Event> MakePlainLine(const KVOElem& row);
     std::shared_ptr<KEvent::Event> MakeSubtitledLine(const KVOElem& row);

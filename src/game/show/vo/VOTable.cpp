@@ -8,28 +8,6 @@
 
 namespace KVO {
 
-namespace {
-VOTable* gInstance = nullptr;
-} // namespace
-
-VOTable* VOTable::Instance()
-{
-    if (!gInstance)
-        gInstance = new VOTable();
-    return gInstance;
-}
-
-VOTable* VOTable::Existing()
-{
-    return gInstance;
-}
-
-void VOTable::Destroy()
-{
-    delete gInstance;
-    gInstance = nullptr;
-}
-
 void VOTable::Load(const TString& file)
 {
     mFileName = file;

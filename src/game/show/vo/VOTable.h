@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/show/vo/KVOElem.h"
+#include "platform/Singleton.h"
 #include "platform/TString.h"
 
 namespace KEvent {
@@ -25,13 +26,8 @@ struct VOCategory {
 // file: by id, and by category in a shuffled order that goes round without
 // repeating a row before all have played. Made on first use. Main thread
 // only.
-class VOTable {
+class VOTable : public TSingleton<VOTable> {
 public:
-    static VOTable* Instance();
-    // The table when one exists, else null (never makes one).
-    static VOTable* Existing();
-    static void Destroy();
-
     // Reads the file (replacing what was loaded) and shuffles every
     // category with the show's random source. A missing or broken file
     // leaves the table empty, with a log line.
@@ -56,6 +52,8 @@ public:
     size_t GetIdCount() const { return mById.size(); }
 
 private:
+    friend class TSingleton<VOTable>;
+
     VOTable() = default;
     void ReadXml();
     void ShuffleCategories(VOCategory& category);

@@ -6,30 +6,6 @@
 
 namespace KAnim {
 
-namespace {
-AnimManager* gManager = nullptr;
-}
-
-AnimManager* AnimManager::Get()
-{
-    if (!gManager)
-        gManager = new AnimManager();
-    return gManager;
-}
-
-AnimManager* AnimManager::Existing()
-{
-    return gManager;
-}
-
-void AnimManager::Destroy()
-{
-    // The destructor runs while the pointer still names the manager, so the
-    // removals that Stop asks for land in the manager being deleted.
-    delete gManager;
-    gManager = nullptr;
-}
-
 AnimManager::AnimManager() : TAnimTask(nullptr)
 {
     SetPerFrame(false);

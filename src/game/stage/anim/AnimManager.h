@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/stage/anim/AnimBase.h"
+#include "platform/Singleton.h"
 #include "platform/Task.h"
 
 namespace KAnim {
@@ -17,16 +18,10 @@ namespace KAnim {
 // duplicates), calling its Stop once per entry. An animation added during a
 // pass is appended at once and is called in that pass too. The manager is a
 // task by kind but is never put on a task list; its Update is called
-// directly. Main thread only.
-class AnimManager : public TAnimTask {
+// directly. Made on first use; Destroy stops what is still registered.
+// Main thread only.
+class AnimManager : public TAnimTask, public TSingleton<AnimManager> {
 public:
-    // The manager, made on first use.
-    static AnimManager* Get();
-    // The manager when one exists, else null (never makes one).
-    static AnimManager* Existing();
-    // Deletes the manager (which stops what is still registered).
-    static void Destroy();
-
     AnimManager(const AnimManager&) = delete;
     AnimManager& operator=(const AnimManager&) = delete;
 
@@ -48,6 +43,8 @@ public:
     size_t CountOf(const AnimBase* anim) const;
 
 private:
+    friend class TSingleton<AnimManager>;
+
     AnimManager();
     ~AnimManager() override;
 

@@ -37,7 +37,7 @@ void SimpleAnim::Attach(const TString& file, const TString& frameList, bool doRe
     mTexture = TAnimatedTexture::Get(file);
     AnimPtr self = GetSelf();
     if (doRegister)
-        AnimManager::Get()->Add(self);
+        AnimManager::Instance()->Add(self);
     mEvent = MakeAnimEvent(self);
     mFrameList = FrameList(mTexture, frameList);
 }

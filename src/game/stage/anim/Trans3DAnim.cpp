@@ -22,14 +22,14 @@ std::shared_ptr<Trans3D_Anim> Trans3D_Anim::Create(const TString& file, const TT
 {
     std::shared_ptr<Trans3D_Anim> anim = KAnim::Create<Trans3D_Anim>();
     anim->Setup(file, picture, element1, element2);
-    AnimManager::Get()->Add(anim);
+    AnimManager::Instance()->Add(anim);
     return anim;
 }
 
 void Trans3D_Anim::Setup(const TString& file, const TTextureRef& picture, const TString& element1,
                          const TString& element2)
 {
-    KScene::KSceneSet* scene = KScene::KSceneSet::Get();
+    KScene::KSceneSet* scene = KScene::KSceneSet::Instance();
     mOldPicture = scene->GetElementTexture(element1);
     mNewPicture = picture;
     mMask = TAnimatedTexture::Get(file);

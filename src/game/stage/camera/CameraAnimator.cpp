@@ -10,8 +10,6 @@ namespace KScene {
 
 namespace {
 
-CameraAnimator* gAnimator = nullptr;
-
 constexpr uint16_t kChannels = 7;
 
 void ToChannels(const CameraRecord& r, float out[kChannels])
@@ -26,24 +24,6 @@ void ToChannels(const CameraRecord& r, float out[kChannels])
 }
 
 } // namespace
-
-CameraAnimator* CameraAnimator::Get()
-{
-    if (!gAnimator)
-        gAnimator = new CameraAnimator();
-    return gAnimator;
-}
-
-CameraAnimator* CameraAnimator::Existing()
-{
-    return gAnimator;
-}
-
-void CameraAnimator::Destroy()
-{
-    delete gAnimator;
-    gAnimator = nullptr;
-}
 
 CameraAnimator::CameraAnimator() = default;
 CameraAnimator::~CameraAnimator() = default;
@@ -117,13 +97,13 @@ void CameraAnimator::Advance()
         FinishEvent();
     if (done && mReturning)
         StopMove();
-    KSceneSet::Get()->GetCamera() = mCurrent;
+    KSceneSet::Instance()->GetCamera() = mCurrent;
 }
 
 void CameraAnimator::ResetToDefault()
 {
     StopMove();
-    KSceneSet::Get()->GetCamera() = DefaultShot();
+    KSceneSet::Instance()->GetCamera() = DefaultShot();
 }
 
 void CameraAnimator::SetEvent(const std::shared_ptr<KEvent::Event>& event)

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/stage/scene/CameraRecord.h"
+#include "platform/Singleton.h"
 
 namespace KEvent {
 class Event;
@@ -20,14 +21,8 @@ namespace KScene {
 // move is done. A move out stays active after it arrives (the camera holds
 // the shot) until a completed return or a reset. Made on first use. Main
 // thread only.
-class CameraAnimator {
+class CameraAnimator : public TSingleton<CameraAnimator> {
 public:
-    static CameraAnimator* Get();
-    // The animator when one exists, else null (never makes one).
-    static CameraAnimator* Existing();
-    // Stops a move and forgets the attached event (without finishing it).
-    static void Destroy();
-
     CameraAnimator(const CameraAnimator&) = delete;
     CameraAnimator& operator=(const CameraAnimator&) = delete;
 
@@ -61,6 +56,8 @@ public:
     const std::shared_ptr<KEvent::Event>& GetEvent() const { return mEvent; }
 
 private:
+    friend class TSingleton<CameraAnimator>;
+
     CameraAnimator();
     ~CameraAnimator();
 

@@ -13,9 +13,9 @@ eCameraEvent::eCameraEvent(const CameraRecord& target, Kind kind, uint32_t durat
 
 void eCameraEvent::Start()
 {
-    CameraAnimator* animator = CameraAnimator::Get();
+    CameraAnimator* animator = CameraAnimator::Instance();
     if (mKind == kMove)
-        animator->MoveTo(KSceneSet::Get()->GetCamera(), mTarget, mDuration);
+        animator->MoveTo(KSceneSet::Instance()->GetCamera(), mTarget, mDuration);
     else
         animator->Return(mDuration);
     animator->SetEvent(GetSharedPtr());
@@ -24,7 +24,7 @@ void eCameraEvent::Start()
 
 void eCameraEvent::Update()
 {
-    CameraAnimator::Get()->Advance();
+    CameraAnimator::Instance()->Advance();
 }
 
 std::shared_ptr<eCameraEvent> MakeCameraMove(const CameraRecord& target, uint32_t durationMs)

@@ -11,8 +11,6 @@ namespace KScene {
 
 namespace {
 
-LensFlare* gFlare = nullptr;
-
 struct Placement {
     float turn; // about y, radians
     TVec3 at;
@@ -28,24 +26,6 @@ constexpr float kFlareSize = 10.0f;
 constexpr float kSpinFactor = 1.3333333f;
 
 } // namespace
-
-LensFlare* LensFlare::Get()
-{
-    if (!gFlare)
-        gFlare = new LensFlare();
-    return gFlare;
-}
-
-LensFlare* LensFlare::Existing()
-{
-    return gFlare;
-}
-
-void LensFlare::Destroy()
-{
-    delete gFlare;
-    gFlare = nullptr;
-}
 
 LensFlare::LensFlare()
 {
@@ -94,7 +74,7 @@ TMat4 LensFlare::FlareMatrix(const TMat4& placement, const CameraRecord& camera)
 
 TMat4 LensFlare::FlareMatrix(const TMat4& placement) const
 {
-    return FlareMatrix(placement, KSceneSet::Get()->GetCamera());
+    return FlareMatrix(placement, KSceneSet::Instance()->GetCamera());
 }
 
 void LensFlare::Draw()
@@ -103,7 +83,7 @@ void LensFlare::Draw()
         return;
     TRenderer* renderer = TRenderer::Get();
     renderer->SetTexture(mTexture);
-    const CameraRecord& camera = KSceneSet::Get()->GetCamera();
+    const CameraRecord& camera = KSceneSet::Instance()->GetCamera();
     for (const TMat4& placement : mPlacements) {
         renderer->SetWorldTransform(FlareMatrix(placement, camera));
         renderer->DrawIndexedVertices(kPrimitiveTriangleList, *mVertices, mIndices, 6);

@@ -4,6 +4,7 @@
 
 #include "game/stage/scene/CameraRecord.h"
 #include "platform/Matrix.h"
+#include "platform/Singleton.h"
 #include "render/TextureRef.h"
 #include "render/VertexList.h"
 
@@ -13,13 +14,9 @@ namespace KScene {
 // each spun about its own centre by an angle that follows how the camera
 // is turned. Drawn in the stage's 3D pass after the set. Made on first use;
 // without its texture it logs once and draws nothing. Main thread only.
-class LensFlare {
+class LensFlare : public TSingleton<LensFlare> {
 public:
     static constexpr int kFlares = 6;
-
-    static LensFlare* Get();
-    static LensFlare* Existing();
-    static void Destroy();
 
     LensFlare(const LensFlare&) = delete;
     LensFlare& operator=(const LensFlare&) = delete;
@@ -40,6 +37,8 @@ public:
     const TTextureRef& GetTexture() const { return mTexture; }
 
 private:
+    friend class TSingleton<LensFlare>;
+
     LensFlare();
     ~LensFlare();
 

@@ -21,7 +21,7 @@ std::shared_ptr<KElement> KElement::Create(TXmlNode* record, bool defer)
     return element;
 }
 
-KElement::KElement() : mMaterial(MaterialTable::Get()->GetDefaultMaterial()) {}
+KElement::KElement() : mMaterial(MaterialTable::Instance()->GetDefaultMaterial()) {}
 
 TMat4& KElement::World()
 {
@@ -60,7 +60,7 @@ void KElement::ReadFields(TXmlNode* record)
         } else if (field == "MeshFolder") {
             mMeshPath = text + mMeshPath;
         } else if (field == "MatName") {
-            mMaterial = MaterialTable::Get()->GetMaterial(text);
+            mMaterial = MaterialTable::Instance()->GetMaterial(text);
         } else if (field == "TextureName") {
             mTexturePath += text;
         } else if (field == "TextureFolder") {

@@ -6,28 +6,6 @@
 
 namespace KScene {
 
-namespace {
-MaterialTable* gTable = nullptr;
-}
-
-MaterialTable* MaterialTable::Get()
-{
-    if (!gTable)
-        gTable = new MaterialTable();
-    return gTable;
-}
-
-MaterialTable* MaterialTable::Existing()
-{
-    return gTable;
-}
-
-void MaterialTable::Destroy()
-{
-    delete gTable;
-    gTable = nullptr;
-}
-
 MaterialTable::MaterialTable()
 {
     mDefault.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};

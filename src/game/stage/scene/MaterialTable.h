@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/Singleton.h"
 #include "platform/TString.h"
 #include "render/RenderStates.h"
 
@@ -13,13 +14,8 @@ namespace KScene {
 // "material" records, and the material an element has when it names none.
 // Made on first use; the scene set's Clear and the game's exit destroy it.
 // Main thread only.
-class MaterialTable {
+class MaterialTable : public TSingleton<MaterialTable> {
 public:
-    static MaterialTable* Get();
-    // The table when one exists, else null (never makes one).
-    static MaterialTable* Existing();
-    static void Destroy();
-
     MaterialTable(const MaterialTable&) = delete;
     MaterialTable& operator=(const MaterialTable&) = delete;
 
@@ -36,6 +32,8 @@ public:
     size_t GetCount() const { return mMaterials.size(); }
 
 private:
+    friend class TSingleton<MaterialTable>;
+
     MaterialTable();
     ~MaterialTable() = default;
 

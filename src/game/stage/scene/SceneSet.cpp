@@ -14,8 +14,6 @@ namespace KScene {
 
 namespace {
 
-KSceneSet* gSet = nullptr;
-
 // The opening shot after a load.
 constexpr float kLoadX = -3.0089f, kLoadY = 3.3058f, kLoadZ = -10.0544f;
 constexpr float kLoadYaw = 6.07f;
@@ -23,24 +21,6 @@ constexpr float kLoadFov = 0.7853982f;
 constexpr float kNear = 1.0f, kFar = 32.0f;
 
 } // namespace
-
-KSceneSet* KSceneSet::Get()
-{
-    if (!gSet)
-        gSet = new KSceneSet();
-    return gSet;
-}
-
-KSceneSet* KSceneSet::Existing()
-{
-    return gSet;
-}
-
-void KSceneSet::Destroy()
-{
-    delete gSet;
-    gSet = nullptr;
-}
 
 KSceneSet::~KSceneSet()
 {
@@ -51,7 +31,7 @@ void KSceneSet::Load(const TString& file, bool defer)
 {
     mDefer = defer;
     Clear();
-    mMaterials = MaterialTable::Get();
+    mMaterials = MaterialTable::Instance();
     mFileName = file;
 
     {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/stage/scene/CameraRecord.h"
+#include "platform/Singleton.h"
 #include "platform/TString.h"
 #include "render/RenderStates.h"
 #include "render/TextureRef.h"
@@ -23,13 +24,8 @@ using LightRecord = TLight;
 // ("mesh/set/Set.xml"); the models' textures and meshes load at once or
 // one element per LoadNextElement (the loading screen's progress). Drawn
 // every frame by the stage window. Made on first use. Main thread only.
-class KSceneSet {
+class KSceneSet : public TSingleton<KSceneSet> {
 public:
-    static KSceneSet* Get();
-    // The set when one exists, else null (never makes one).
-    static KSceneSet* Existing();
-    static void Destroy();
-
     KSceneSet(const KSceneSet&) = delete;
     KSceneSet& operator=(const KSceneSet&) = delete;
 
@@ -68,6 +64,8 @@ public:
     const TString& GetFileName() const { return mFileName; }
 
 private:
+    friend class TSingleton<KSceneSet>;
+
     KSceneSet() = default;
     ~KSceneSet();
 

@@ -149,9 +149,9 @@ TEST_F(StageAnimPixels, AFlunkOutFrameCarriesTheAmountAtItsAnchor)
     ASSERT_TRUE(anim->GetTexture());
     anim->GetEvent()->Start();
     // The first frame starts the clock; 3 s later the list holds frame 30.
-    Frame([&] { KAnim::AnimManager::Get()->DrawAll(); });
+    Frame([&] { KAnim::AnimManager::Instance()->DrawAll(); });
     gNow += 3000;
-    const std::vector<uint32_t> shown = Frame([&] { KAnim::AnimManager::Get()->DrawAll(); });
+    const std::vector<uint32_t> shown = Frame([&] { KAnim::AnimManager::Instance()->DrawAll(); });
     ASSERT_EQ(anim->GetTexture()->GetFrame(), 30);
     TRect rect;
     ASSERT_TRUE(anim->GetTextRect(rect)) << "the held frame has a \"Text\" anchor";

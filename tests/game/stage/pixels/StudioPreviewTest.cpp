@@ -57,7 +57,7 @@ protected:
         RegisterModelAssetLoader();
         ScanAssetFolder(TString(QUILLORY_ASSET_DIR "/mesh/set"), TString("mesh/set/"));
         ScanAssetFolder(TString(QUILLORY_ASSET_DIR "/textures"), TString("textures/"));
-        KScene::KSceneSet::Get()->Load(TString("mesh/set/Set.xml"), false);
+        KScene::KSceneSet::Instance()->Load(TString("mesh/set/Set.xml"), false);
     }
 
     void TearDown() override
@@ -106,7 +106,7 @@ protected:
     // cast, as the stage draws them; the screen read back.
     void Draw(const KScene::CameraRecord& shot, bool flares = false)
     {
-        KScene::KSceneSet* set = KScene::KSceneSet::Get();
+        KScene::KSceneSet* set = KScene::KSceneSet::Instance();
         set->GetCamera() = shot;
         TRenderer& r = Renderer();
         Clear(kBlack);
@@ -115,7 +115,7 @@ protected:
         if (flares || !mCast.empty()) {
             ASSERT_TRUE(r.Begin3d());
             if (flares)
-                KScene::LensFlare::Get()->Draw();
+                KScene::LensFlare::Instance()->Draw();
             for (auto& c : mCast)
                 c->model.Draw();
             r.End3d();
@@ -189,7 +189,7 @@ protected:
 
 TEST_F(StudioPreview, TheSetHoldsTheElementsTheShowNeeds)
 {
-    KScene::KSceneSet* set = KScene::KSceneSet::Get();
+    KScene::KSceneSet* set = KScene::KSceneSet::Instance();
     ASSERT_GE(set->GetElementCount(), 20u);
     for (const char* name : {"mainscreen_1", "mainscreen_2", "kid_pedestal_tv", "ped_light_0", "ped_light_1",
                              "ped_light_2", "ped_light_3", "Windows01", "Windows02"})
@@ -232,7 +232,7 @@ TEST_F(StudioPreview, EveryShotIsAStudioAndIsKeptAsAPicture)
 
 TEST_F(StudioPreview, TheBoardShotIsFilledByTheMainScreen)
 {
-    KScene::KSceneSet* set = KScene::KSceneSet::Get();
+    KScene::KSceneSet* set = KScene::KSceneSet::Instance();
     TTextureRef magenta = Plain(kMagenta);
     ASSERT_TRUE(magenta);
     set->SetElementTexture(TString("mainscreen_1"), magenta);
@@ -257,7 +257,7 @@ TEST_F(StudioPreview, TheBoardShotIsFilledByTheMainScreen)
 
 TEST_F(StudioPreview, TheIntroShotShowsEveryPedestalTelevision)
 {
-    KScene::KSceneSet* set = KScene::KSceneSet::Get();
+    KScene::KSceneSet* set = KScene::KSceneSet::Instance();
     TTextureRef green = Plain(kGreen);
     ASSERT_TRUE(green);
     set->SetElementTexture(TString("kid_pedestal_tv"), green);
