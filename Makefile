@@ -19,11 +19,18 @@ build/build.ninja: | setup
 build: setup build/build.ninja
 	$(CMAKE) --build build -j $(JOBS)
 
+# ctest with a "cores" resource of one slot a core (two at least) and two
+# ctest slots more, for the played games that take no core
+# (tests/CMakeLists.txt says why).
+CORES = $$(( $(JOBS) > 2 ? $(JOBS) : 2 ))
+CORES_SPEC = printf '{"version":{"major":1,"minor":0},"local":[{"cores":[{"id":"0","slots":%d}]}]}\n' $(CORES) > cores.json
+CTEST_ARGS = --output-on-failure -j $$(( $(CORES) + 2 )) --resource-spec-file cores.json
+
 run: build
 	cd build && ./quillory
 
 test: build
-	cd build && ctest --output-on-failure -j $(JOBS)
+	cd build && $(CORES_SPEC) && ctest $(CTEST_ARGS)
 
 # Every test but the played games, whose code the headless whole shows play.
 build-asan/build.ninja: | setup
@@ -31,9 +38,9 @@ build-asan/build.ninja: | setup
 
 test-asan: setup build-asan/build.ninja
 	$(CMAKE) --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	cd build-asan && $(CORES_SPEC) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest $(CTEST_ARGS)
 
 build-tsan/build.ninja: | setup
 	$(CMAKE) -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORY_TSAN=ON
@@ -47,8 +54,8 @@ build-tsan/build.ninja: | setup
 # exit-time checks of the process tests).
 test-tsan: setup build-tsan/build.ninja
 	$(CMAKE) --build build-tsan -j $(JOBS)
-	cd build-tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:atexit_sleep_ms=50:suppressions=$(CURDIR)/tests/tsan.supp" \
-	  LP_NUM_THREADS=0 setarch $$(uname -m) -R ctest --output-on-failure -j $(JOBS)
+	cd build-tsan && $(CORES_SPEC) && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:atexit_sleep_ms=50:suppressions=$(CURDIR)/tests/tsan.supp" \
+	  LP_NUM_THREADS=0 setarch $$(uname -m) -R ctest $(CTEST_ARGS)
 
 build-fuzz/build.ninja: | setup
 	CC=clang CXX=clang++ $(CMAKE) -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORY_FUZZ=ON

@@ -42,7 +42,8 @@ TEST(OsThread, AProgramStartsWithoutAThreadToReapIt)
         EXPECT_GT(OsStartProgram(QUILLORY_OS_HELPER, "refused reaper"), 0);
         EXPECT_TRUE(RefusedThreads::Logged("cannot start"));
     }
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(out) == std::string("1") + '\0' + "refused reaper" + '\0'; }));
+    const std::string expected("1\0refused reaper\0", 17);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(out) == expected; }));
     unsetenv("QUILLORY_HELPER_OUT");
 }
 

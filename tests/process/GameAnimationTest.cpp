@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char kTestScript[] = R"(-- Plays the show's animations, one a key.
+const char kAnimationScript[] = R"(-- Plays the show's animations, one a key.
 local function NextKey()
     local m
     repeat
@@ -43,7 +43,7 @@ using GameAnimationTest = GameScreenTest;
 
 TEST_F(GameAnimationTest, ATestScriptPlaysTheMoneyDisplayAndTheFlunkOutBanner)
 {
-    StartGame(GameFolder(kTestScript));
+    StartGame(GameFolder(kAnimationScript));
     if (HasFatalFailure())
         return;
     std::this_thread::sleep_for(300ms);

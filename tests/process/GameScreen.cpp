@@ -14,7 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kStartTimeout = 20s;
 constexpr int kPictureWidth = 800;
 constexpr int kPictureHeight = 600;
 

@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char kTestScript[] = R"(-- The studio, then the show's shots, one a key.
+const char kStageScript[] = R"(-- The studio, then the show's shots, one a key.
 local function NextKey()
     local m
     repeat
@@ -146,7 +146,7 @@ protected:
 
 TEST_F(GameStageTest, ATestScriptShowsTheStudioAndMovesTheCameraThroughTheShots)
 {
-    StartGame(GameFolder(kTestScript));
+    StartGame(GameFolder(kStageScript));
     if (HasFatalFailure())
         return;
     // Away from the edges, where the pointer would turn the camera.

@@ -26,7 +26,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr auto kStartTimeout = 20s;
 
 std::string ReadAll(const std::string& path)
 {

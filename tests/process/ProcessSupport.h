@@ -22,6 +22,10 @@ private:
     std::string mPath;
 };
 
+// How long a game may take to open its window and reach its first idle event
+// on a quiet machine (waits give it Patience.h's factor).
+constexpr std::chrono::seconds kStartTimeout{20};
+
 struct ChildOptions {
     std::vector<std::string> arguments;           // after the program name
     std::vector<std::string> environment;         // "NAME=value", added or replacing

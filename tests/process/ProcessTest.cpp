@@ -24,7 +24,6 @@ void CopyBuiltAssets(const std::string& folder)
     EXPECT_FALSE(failed) << failed.message();
 }
 
-constexpr auto kStartTimeout = 20s;
 // How soon a closed window's process ends on a quiet machine; the check
 // allows for a busy one and for the sanitizers (Patience.h), whose exits are
 // slow: ThreadSanitizer lists the loaded modules again at every library the

@@ -19,7 +19,7 @@ namespace {
 
 std::vector<uint32_t> gMessages;
 
-intptr_t Proc(OsWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
+intptr_t NotingProc(OsWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 {
     gMessages.push_back(m);
     if (m == OsMsg::Close)
@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(OsInitVideo()) << SDL_GetError();
         OsWindowParams p;
         p.title = "wait";
-        p.proc = &Proc;
+        p.proc = &NotingProc;
         window = OsCreateWindow(p);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         SDL_SysWMinfo info;

@@ -24,7 +24,7 @@ struct Call {
 std::vector<Call> gCalls;
 bool gInPeek = false;
 
-intptr_t Proc(OsWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
+intptr_t RecordingProc(OsWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 {
     gCalls.push_back({m, wp, gInPeek});
     if (m == OsMsg::Close)
@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(OsInitVideo()) << SDL_GetError();
         OsWindowParams p;
         p.title = "Dunmere";
-        p.proc = &Proc;
+        p.proc = &RecordingProc;
         window = OsCreateWindow(p);
         ASSERT_NE(window, nullptr) << SDL_GetError();
     }
