@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t kWidth = 800, kHeight = 600;
 
 // A grey picture: one value 0..255 per pixel.
 struct Grey {

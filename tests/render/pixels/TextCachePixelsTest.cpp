@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kWidth = 800, kHeight = 600;
 const TRect kBox(120, 90, 520, 330);
 
 class TextCachePixels : public PlatformScreenTest {

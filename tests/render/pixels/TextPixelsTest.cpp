@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int32_t kWidth = 800, kHeight = 600;
 
 class TextPixels : public PlatformScreenTest {
 protected:
