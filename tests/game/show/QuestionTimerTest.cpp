@@ -1,7 +1,7 @@
 // The question timer on a modal window's clock and task list: the prompts it
 // has the host say at 25, 35, 45 and 60 seconds, the time it keeps when
 // stopped, and how long its record lives.
-#include "VOBuilderSupport.h"
+#include "game/show/vo/VOBuilderSupport.h"
 
 #include "game/show/QuestionTimer.h"
 #include "platform/TaskList.h"

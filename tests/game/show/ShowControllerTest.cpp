@@ -2,7 +2,7 @@
 // functions that move the show on.
 #include <gtest/gtest.h>
 
-#include "EventTestSupport.h"
+#include "game/base/event/EventTestSupport.h"
 #include "SettingsTestSupport.h"
 #include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"

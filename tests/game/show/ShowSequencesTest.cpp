@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SoundEventFixture.h"
+#include "game/show/event/SoundEventFixture.h"
 #include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
 #include "game/show/ShowSequences.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "GoneProbe.h"
-#include "ScreenTestSupport.h"
+#include "game/show/screens/ScreenTestSupport.h"
 #include "game/base/MTRandom.h"
 #include "game/show/ShowController.h"
 #include "game/show/answer/QWMult.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/show/EventTestSupport.h"
+#include "game/base/event/EventTestSupport.h"
 #include "game/base/event/EventManager.h"
 #include "game/stage/anim/AnimEvent.h"
 #include "game/stage/anim/AnimManager.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "game/show/EventTestSupport.h"
+#include "game/base/event/EventTestSupport.h"
 #include "game/stage/model/KAnimSet.h"
 #include "game/stage/model/KBoneAnim.h"
 #include "game/stage/model/XElem.h"

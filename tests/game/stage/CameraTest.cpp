@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "game/show/EventTestSupport.h"
+#include "game/base/event/EventTestSupport.h"
 #include "game/stage/camera/CameraAngles.h"
 #include "game/stage/camera/CameraAnimator.h"
 #include "game/stage/camera/CameraEvent.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/show/EventTestSupport.h"
+#include "game/base/event/EventTestSupport.h"
 #include "game/base/MTRandom.h"
 #include "game/show/event/StageEvents.h"
 #include "game/stage/effects/Confetti.h"
