@@ -1,5 +1,7 @@
 #include "game/show/AnswerMatch.h"
 
+#include "game/show/NumberWords.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -29,6 +31,10 @@ float AnswerDistance(TString a, TString b)
 
 bool AnswerMatches(TString typed, TString reference)
 {
+    // A slip in a number makes another number: two numbers match by value.
+    int64_t typedNumber = 0, referenceNumber = 0;
+    if (ReadWholeNumber(typed, typedNumber) && ReadWholeNumber(reference, referenceNumber))
+        return typedNumber == referenceNumber;
     const uint32_t threshold = std::min(typed.Length(), reference.Length()) / 3;
     return AnswerDistance(typed, reference) <= float(threshold);
 }

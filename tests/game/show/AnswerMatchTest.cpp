@@ -26,7 +26,7 @@ const MatchCase kCases[] = {
     {"Mississipi", "mississippi", 1, true},
     {"photosynthesis", "fotosynthesis", 2, true}, // 13 letters: threshold 4
     {"Abraham Lincoln", "abraham lincon", 1, true},
-    {"1492", "1942", 1, true},          // digits are characters too
+    {"1492", "1942", 1, false},         // two numbers: judged by value
     {"ABC", "abc", 0, true},
 };
 
@@ -38,6 +38,29 @@ TEST(AnswerMatchTest, DistanceAndVerdictFollowTheTable)
         EXPECT_EQ(AnswerMatches(TString(c.typed), TString(c.reference)), c.accepted);
         // Symmetric: the order of the texts changes nothing.
         EXPECT_EQ(AnswerDistance(TString(c.reference), TString(c.typed)), c.distance);
+        EXPECT_EQ(AnswerMatches(TString(c.reference), TString(c.typed)), c.accepted);
+    }
+}
+
+// A slipped digit or number word is another number; a number in words is
+// the number in digits.
+TEST(AnswerMatchTest, NumbersMatchByValue)
+{
+    const struct {
+        const char* typed;
+        const char* reference;
+        bool accepted;
+    } cases[] = {
+        {"twenty-six", "26", true},       {"Twenty Six", "26", true},      {"26", "twenty-six", true},
+        {"twenty-five", "twenty-six", false}, {"twenty-five", "26", false}, {"seventy-nine", "seventy-five", false},
+        {"fifty-five", "54", false},      {"1942", "1492", false},         {"3,500", "3500", true},
+        {"one hundred and five", "105", true}, {"eight", "8", true},       {"eigth", "eight", true},
+        {"eigth", "8", false},            {"twenty-fiv", "twenty-five", true}, {"60", "6O", false},
+        {"six", "sixty", false},          {"one", "won", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.typed + "' for '" + c.reference + "'");
+        EXPECT_EQ(AnswerMatches(TString(c.typed), TString(c.reference)), c.accepted);
         EXPECT_EQ(AnswerMatches(TString(c.reference), TString(c.typed)), c.accepted);
     }
 }

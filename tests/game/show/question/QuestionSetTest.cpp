@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "ShippedQuestionsFixture.h"
 #include "game/show/AnswerMatch.h"
 #include "game/base/MTRandom.h"
 #include "game/show/question/QuestionDB.h"
@@ -61,33 +62,7 @@ std::string Normalised(const TString& text)
     return out;
 }
 
-class QuestionSet : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        sRandom = new MTRandom();
-        sDb = new QuestionDB(*sRandom);
-        sDb->Load(TString(("::" + kAssets + "questions.xml").c_str()));
-    }
-    static void TearDownTestSuite()
-    {
-        delete sDb;
-        delete sRandom;
-    }
-    std::vector<QBase*> All() const
-    {
-        std::vector<QBase*> all;
-        for (int32_t n = 0; n < sDb->GetCount(); ++n)
-            all.push_back(sDb->GetQuestion(n));
-        return all;
-    }
-
-    static MTRandom* sRandom;
-    static QuestionDB* sDb;
-};
-
-MTRandom* QuestionSet::sRandom = nullptr;
-QuestionDB* QuestionSet::sDb = nullptr;
+class QuestionSet : public ShippedQuestionsFixture {};
 
 // A number in digits, or in words up to 99 ("forty-two").
 std::vector<std::string> NumberForms(int n)
