@@ -603,7 +603,8 @@ bool TPlatform::SetFullScreen(bool fullScreen)
             context.GetDesktopHeight() <= d.mScreenRect.Height() || context.IsOutOfMemoryRetry())
             return false;
     }
-    SetDisplay(d.mScreenRect.Width(), d.mScreenRect.Height(), fullScreen, true, false, false);
+    // Not forced: an unchanged mode is left as it is.
+    SetDisplay(d.mScreenRect.Width(), d.mScreenRect.Height(), fullScreen, false, false, false);
     return true;
 }
 

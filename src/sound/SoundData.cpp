@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "os/system/Allocation.h"
 #include "platform/File.h"
 #include "platform/Log.h"
 #include "sound/OggSource.h"
@@ -110,7 +111,14 @@ bool TSoundData::DecodeWhole()
     // Room for the length and a tenth of a second more (the constant is the
     // single-precision 0.1).
     mCapacity = int32_t(2.0 * (mLength + double(0.1f)) * mChannels * mRate);
-    mPcm.assign(size_t(mCapacity) + 4, 0);
+    if (!OsTryAllocate([&] { mPcm.assign(size_t(mCapacity) + 4, 0); })) {
+        WriteLog("OGG file: out of memory for %d bytes of sound", mCapacity);
+        CloseDecoder();
+        mPcm.clear();
+        mCapacity = 0;
+        mSize = 0;
+        return false;
+    }
     mSize = 0;
     while (mSize < mCapacity) {
         int32_t got = ReadOggPcm(mDecoder, mPcm.data() + mSize, mCapacity - mSize, mName);

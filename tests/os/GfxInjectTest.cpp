@@ -9,6 +9,8 @@
 #include "os/gfx/GfxInject.h"
 #include "os/gfx/GfxMessageBox.h"
 #include "os/gfx/recording/GfxRecording.h"
+#include "os/system/Allocation.h"
+#include "os/system/Thread.h"
 
 namespace {
 
@@ -143,6 +145,44 @@ TEST_F(GfxInjection, FailedCreationLeavesTheDisplayReleased)
     EXPECT_EQ(display->Create(nullptr, {0, 600, 32, false}), GfxResult::InvalidArg);
     EXPECT_EQ(display->Create(nullptr, {800, 600, 32, false}), GfxResult::Ok);
     EXPECT_TRUE(GfxRecordingLog().Has("Create 800x600 full -> OutOfVideoMemory"));
+}
+
+std::vector<std::string> gOsLines;
+
+TEST_F(GfxInjection, PixelsTheHeapRefusesMakeAFailedResultAndALogLine)
+{
+    gOsLines.clear();
+    OsSetLogSink([](const char* line) { gOsLines.emplace_back(line); });
+    GfxInjectVideoMemory(800 * 600 * 4 + 100000);
+    ASSERT_EQ(display->GetCaps().freeVideoMemory, 100000u);
+    GfxResult r = GfxResult::Ok;
+    OsFailAllocations(1);
+    EXPECT_EQ(Make(64, 32, false, &r), nullptr);
+    EXPECT_EQ(r, GfxResult::Failed);
+    EXPECT_EQ(display->GetCaps().freeVideoMemory, 100000u) << "the refused surface holds no video memory";
+    auto surface = Make(64, 32, false, &r);
+    ASSERT_NE(surface, nullptr) << "the next surface is made";
+
+    GfxLocked locked;
+    OsFailAllocations(1);
+    EXPECT_EQ(surface->Lock(nullptr, 0, &locked), GfxResult::Failed);
+    ASSERT_EQ(surface->Lock(nullptr, 0, &locked), GfxResult::Ok) << "a refused lock leaves it unlocked";
+    EXPECT_EQ(surface->Unlock(), GfxResult::Ok);
+
+    // A mode whose back buffer is refused leaves the display released.
+    OsFailAllocations(1);
+    EXPECT_EQ(display->Create(nullptr, {800, 600, 32, false}), GfxResult::Failed);
+    EXPECT_FALSE(display->IsCreated());
+    OsSetLogSink(nullptr);
+    EXPECT_EQ(gOsLines, (std::vector<std::string>{"Out of memory for the pixels of a 64x32 surface",
+                                                  "Out of memory to lock a 64x32 surface",
+                                                  "Out of memory for the pixels of a 800x600 surface"}));
+
+    // What the heap itself refuses is caught the same way.
+    EXPECT_FALSE(OsTryAllocate([] { throw std::bad_alloc(); }));
+    bool made = false;
+    EXPECT_TRUE(OsTryAllocate([&] { made = true; }));
+    EXPECT_TRUE(made);
 }
 
 TEST_F(GfxInjection, VideoMemoryBudget)

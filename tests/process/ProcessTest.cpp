@@ -98,11 +98,13 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    // Like Start, with the child's standard error kept in ErrorsPath().
-    pid_t StartQuietly(std::vector<std::string> arguments)
+    // Like Start, with the child's standard error kept in ErrorsPath(); the
+    // game binary unless program names another.
+    pid_t StartQuietly(std::vector<std::string> arguments, std::string program = std::string())
     {
         ChildOptions options;
         options.arguments = std::move(arguments);
+        options.program = std::move(program);
         options.environment = {"XDG_DATA_HOME=" + mData.Path(), "XDG_RUNTIME_DIR=" + mRuntime.Path(),
                                "QUILLORY_AUDIO=null"};
         for (std::string& entry : ChildSanitizerEnvironment())
@@ -230,6 +232,30 @@ TEST_F(ProcessTest, WithoutADisplayItSaysWhyAndEndsWithMinusOne)
     text << in.rdbuf();
     EXPECT_NE(text.str().find("the video system cannot be started"), std::string::npos) << text.str();
     EXPECT_NE(ReadLog().find("the video system cannot be started"), std::string::npos) << ReadLog();
+}
+
+// Memory that runs out where nothing handles it (here a test hook that
+// throws at start-up) ends the game with a message and exit code 255, never
+// an abort.
+TEST_F(ProcessTest, AnUnhandledOutOfMemorySaysSoAndEndsWith255)
+{
+    // The hook is found beside the executable: a copy of the game gets it.
+    const fs::path folder = fs::path(mData.Path()) / "oom";
+    std::error_code failed;
+    fs::create_directories(folder, failed);
+    fs::copy_file(QUILLORY_BINARY, folder / "quillory", failed);
+    ASSERT_FALSE(failed) << failed.message();
+    fs::copy_file(QUILLORY_OOM_HOOK, folder / "dnHarness.so", failed);
+    ASSERT_FALSE(failed) << failed.message();
+
+    pid_t pid = StartQuietly({}, (folder / "quillory").string());
+    ASSERT_GT(pid, 0);
+    std::optional<int> status = WaitChild(pid, kStartTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(*status, 255) << "a signal, an abort among them, reads -1";
+    const std::string text = ReadErrors();
+    EXPECT_NE(text.find("out of memory"), std::string::npos) << text;
+    EXPECT_EQ(text.find("terminate called"), std::string::npos) << text;
 }
 
 TEST_F(ProcessTest, WorkingFolderWithABlankIsQuotedThrough)

@@ -420,4 +420,33 @@ TEST_F(DisplaySetup, SwitchingToAWindowNeedsARoomyDesktop)
     EXPECT_TRUE(platform->IsFullScreen());
 }
 
+TEST_F(DisplaySetup, SetFullScreenLeavesAnUnchangedModeAlone)
+{
+    // Options "Done" passes the mode already set; the display is not made again.
+    struct Case {
+        const char* name;
+        bool fullScreen;
+    } cases[] = {{"window", false}, {"full screen", true}};
+    // Each display the context makes, full screen or a window.
+    auto displaysMade = [] {
+        int made = 0;
+        for (const std::string& call : GfxRecordingLog().calls)
+            made += call.rfind("Create 800x600 ", 0) == 0;
+        return made;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform->SetDisplay(800, 600, c.fullScreen, true, false, false);
+        ASSERT_TRUE(ModeIs(800, 600, c.fullScreen));
+        const int created = displaysMade();
+        EXPECT_TRUE(platform->SetFullScreen(c.fullScreen));
+        EXPECT_EQ(displaysMade(), created);
+        EXPECT_TRUE(ModeIs(800, 600, c.fullScreen));
+        // A real change is still applied.
+        EXPECT_TRUE(platform->SetFullScreen(!c.fullScreen));
+        EXPECT_EQ(displaysMade(), created + 1);
+        EXPECT_TRUE(ModeIs(800, 600, !c.fullScreen));
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "SoundTestSupport.h"
+#include "os/system/Allocation.h"
 #include "sound/MemSpooler.h"
 #include "sound/SoundData.h"
 
@@ -201,6 +202,20 @@ TEST_F(SoundData, BadFilesGiveALogLineAndAnEmptySound)
     log.Restart();
     EXPECT_FALSE(TSound::Create("bad/missing.ogg?group=1000", true, -1));
     EXPECT_EQ(log.Count("OGG file not found: bad/missing.ogg"), 1);
+}
+
+TEST_F(SoundData, SamplesTheHeapRefusesGiveALogLineAndNoSound)
+{
+    TTempLogFolder log("sound-memory");
+    AddFile("sfx/short.ogg", EncodeOgg(MakeSine(44100, 2, 1.0)));
+    OsFailAllocations(1);
+    EXPECT_FALSE(TSound::Create("sfx/short.ogg", true, -1));
+    OsFailAllocations(0);
+    EXPECT_EQ(log.Count("OGG file: out of memory for"), 1);
+    // With memory again the same file plays.
+    std::shared_ptr<TSound> sound = TSound::Create("sfx/short.ogg", true, -1);
+    ASSERT_TRUE(sound);
+    EXPECT_TRUE(sound->GetData()->IsDecoded());
 }
 
 TEST_F(SoundData, DamagedAudioEndsWithoutHanging)

@@ -74,6 +74,35 @@ TEST_F(ModalTest, PushModalReleasesCapturesAdoptsTheWindowAndGivesItTheFocus)
     mManager->Init(nullptr);
 }
 
+TEST_F(ModalTest, NoWindowUnderTheTopModalTakesThePointer)
+{
+    // A menu with two buttons; a smaller dialog over it covers one and
+    // leaves the other's place free.
+    ModalProbe* menu = PushDialog("menu", 0, 0, 800, 600);
+    const uint32_t takes = kTakeMove | kTakeDown | kTakeUp | kTakeHover;
+    Place(menu, new Probe("covered", takes), 320, 290, 160, 40);
+    Probe* free = Place(menu, new Probe("free", takes), 320, 510, 160, 40);
+    ModalProbe* dialog = PushDialog("dialog", 160, 100, 480, 400);
+    Probe* panel = Place(dialog, new Probe("panel", 0), 0, 0, 480, 400);
+    const struct {
+        const char* name;
+        int32_t x, y;
+        TWindow* hover;
+    } places[] = {{"over the free button", 400, 530, dialog}, {"over the covered button", 400, 300, panel}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        for (int32_t type : {kEventMouseMove, kEventHover, kEventLeftDown, kEventLeftUp}) {
+            gLog.clear();
+            mManager->HandleEvent(Ev(type, place.x, place.y));
+            EXPECT_EQ(Only("covered:"), Strings{}) << type;
+            EXPECT_EQ(Only("free:"), Strings{}) << type;
+            EXPECT_EQ(Only("menu:"), Strings{}) << type;
+            EXPECT_EQ(mManager->GetHoverWindow(), place.hover) << type;
+        }
+    }
+    EXPECT_FALSE(mManager->HasCapture(free));
+}
+
 TEST_F(ModalTest, PopModalDefersDeletionAndHandsFocusAndParentDown)
 {
     FakeScript script;

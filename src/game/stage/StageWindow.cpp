@@ -1,6 +1,7 @@
 #include "game/stage/StageWindow.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "game/base/event/ShowLinks.h"
 #include "game/stage/StageLinks.h"
@@ -21,6 +22,16 @@ void Redraw()
 {
     if (TWindowManager* windows = GetWindowManager())
         windows->Invalidate();
+}
+
+// The id of the window the pointer was last routed to; none without one.
+std::optional<uint32_t> PointerWindowId()
+{
+    TWindowManager* windows = GetWindowManager();
+    TWindow* hover = windows ? windows->GetHoverWindow() : nullptr;
+    if (!hover)
+        return std::nullopt;
+    return hover->GetId();
 }
 
 } // namespace
@@ -71,6 +82,7 @@ bool KDemo::OnMouseMove(TPoint point)
         mOrbitSpeed = float(-double(kEdgeZone - fromRight) * double(kOrbitRate));
     else
         mOrbitSpeed = 0;
+    mOrbitPointerWindow = PointerWindowId();
     Redraw();
     return false;
 }
@@ -111,9 +123,16 @@ void KDemo::MoveCamera()
     KScene::CameraAnimator* animator = KScene::CameraAnimator::Instance();
     KScene::CameraRecord& camera = mScene->GetCamera();
     if (animator->IsActive()) {
+        // A camera move ends the orbit; the pointer starts it again.
+        mOrbitSpeed = 0;
         animator->Advance();
         Redraw();
     } else {
+        // The pointer went on to another window (an answer button, say)
+        // and the stage never saw it leave the edge: the orbit stops.
+        const std::optional<uint32_t> pointerWindow = PointerWindowId();
+        if (pointerWindow && pointerWindow != mOrbitPointerWindow)
+            mOrbitSpeed = 0;
         if (mOrbitSpeed != 0) {
             Redraw();
             mScene->CameraCommand(mOrbitSpeed, 9);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "ui/Window.h"
 
@@ -16,7 +17,8 @@ class KSceneSet;
 // the cast and the confetti, then in 2D the running 2D animations; its
 // child windows (question, animation and subtitle windows) are drawn over
 // that by the window tree. Near the left and right edges the pointer turns
-// the camera about the vertical axis, within fixed limits.
+// the camera about the vertical axis, within fixed limits; the turning
+// stops when a camera move starts or the pointer goes on to another window.
 //
 // Making the stage makes it the show controller's stage and starts the
 // show on the next frame (not during a studio tour); destroying it clears
@@ -65,6 +67,8 @@ private:
 
     KScene::KSceneSet* mScene = nullptr;
     float mOrbitSpeed = 0;
+    // The window under the pointer when the orbit speed was set.
+    std::optional<uint32_t> mOrbitPointerWindow;
     float mYawMax = kYawMax;
     float mYawMin = kYawMin;
     TWindow* mQuestionWindow = nullptr;

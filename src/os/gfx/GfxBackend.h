@@ -158,6 +158,9 @@ protected:
     virtual GfxCaps RealCaps() const = 0;
     virtual GfxDevice* Device() = 0;
 
+    // DoCreateSurface, with pixels the heap refuses as a failed result.
+    GfxResult MakeSurface(const GfxSurfaceDesc& desc, bool backBuffer, std::unique_ptr<GfxSurfaceBase>* out);
+
     std::shared_ptr<GfxLink> mLink;
     GfxCallLog* mLog = nullptr;
     bool mCreated = false;

@@ -3,6 +3,8 @@
 #include "os/gfx/GfxBackend.h"
 #include "os/gfx/GfxInject.h"
 #include "os/gfx/recording/GfxRecording.h"
+#include "os/system/Allocation.h"
+#include "os/system/Thread.h"
 
 GfxDisplayBase::GfxDisplayBase() : mLink(std::make_shared<GfxLink>())
 {
@@ -56,7 +58,7 @@ GfxResult GfxDisplayBase::Create(OsWindow window, const GfxMode& mode)
         if (!GfxReserveVideoMemory(bytes)) {
             r = GfxResult::OutOfVideoMemory;
         } else {
-            r = DoCreateSurface(desc, true, &mBack);
+            r = MakeSurface(desc, true, &mBack);
             if (r == GfxResult::Ok && mBack)
                 mBack->mCountedBytes = bytes;
             else
@@ -114,7 +116,7 @@ GfxResult GfxDisplayBase::CreateSurface(const GfxSurfaceDesc& desc, std::unique_
     }
     std::unique_ptr<GfxSurfaceBase> made;
     if (r == GfxResult::Ok)
-        r = DoCreateSurface(desc, false, &made);
+        r = MakeSurface(desc, false, &made);
     const char* kind = desc.alpha ? (desc.mipmap ? " alpha mipmap" : " alpha") : (desc.mipmap ? " mipmap" : "");
     if (r != GfxResult::Ok || !made) {
         if (counted)
@@ -130,6 +132,17 @@ GfxResult GfxDisplayBase::CreateSurface(const GfxSurfaceDesc& desc, std::unique_
     Note("CreateSurface %ux%u%s %s", desc.width, desc.height, kind, made->Name().c_str());
     *out = std::move(made);
     return GfxResult::Ok;
+}
+
+GfxResult GfxDisplayBase::MakeSurface(const GfxSurfaceDesc& desc, bool backBuffer,
+                                      std::unique_ptr<GfxSurfaceBase>* out)
+{
+    GfxResult r = GfxResult::Failed;
+    if (OsTryAllocate([&] { r = DoCreateSurface(desc, backBuffer, out); }))
+        return r;
+    out->reset();
+    OsLog("Out of memory for the pixels of a %ux%u surface", desc.width, desc.height);
+    return GfxResult::Failed;
 }
 
 GfxResult GfxDisplayBase::Present()

@@ -5,6 +5,8 @@
 
 #include "os/gfx/GfxBackend.h"
 #include "os/gfx/GfxInject.h"
+#include "os/system/Allocation.h"
+#include "os/system/Thread.h"
 
 namespace {
 
@@ -169,8 +171,11 @@ GfxResult GfxSurfaceBase::Lock(const GfxRect* rect, uint32_t flags, GfxLocked* o
         r = GfxResult::Failed;
     else if (!GfxRectInside(area, mDesc.width, mDesc.height))
         r = GfxResult::InvalidArg;
+    if (r == GfxResult::Ok && !OsTryAllocate([&] { mShadow.assign(size_t(mDesc.width) * mDesc.height, 0); })) {
+        OsLog("Out of memory to lock a %ux%u surface", mDesc.width, mDesc.height);
+        r = GfxResult::Failed;
+    }
     if (r == GfxResult::Ok) {
-        mShadow.assign(size_t(mDesc.width) * mDesc.height, 0);
         uint32_t* at = mShadow.data() + size_t(area.top) * mDesc.width + area.left;
         if (!(flags & GfxLock::Discard))
             r = DoRead(area, at, mDesc.width);

@@ -134,13 +134,47 @@ TEST_F(StageWindowTest, ACameraMoveTurnsTheOrbitOffUntilTheCameraIsBackAndIdle)
     animator->MoveTo(Camera(), away, 0);
     DrawStage(3);
     EXPECT_NEAR(Camera().yaw, 0.1f, 1e-5f) << "the move's yaw is kept outside the limits";
+    EXPECT_EQ(mStage->GetOrbitSpeed(), 0.0f) << "the move ended the orbit";
 
     animator->Return(0);
     DrawStage();
     EXPECT_FALSE(animator->IsActive());
     Camera().yaw = 0.5f;
     DrawStage();
-    EXPECT_FLOAT_EQ(Camera().yaw, KDemo::kYawMin) << "idle again: turned, then clamped";
+    EXPECT_FLOAT_EQ(Camera().yaw, KDemo::kYawMin) << "idle again: clamped";
+    const float yaw = Camera().yaw;
+    DrawStage(5);
+    EXPECT_FLOAT_EQ(Camera().yaw, yaw) << "no orbit until the pointer moves again";
+    mStage->OnMouseMove(TPoint{0, 300});
+    DrawStage();
+    EXPECT_NEAR(Camera().yaw, yaw + 0.015f, 1e-5f);
+}
+
+TEST_F(StageWindowTest, ThePointerGoingOnToAnotherWindowStopsTheOrbit)
+{
+    // The stage fills a dialog; an answer button lies away from the edges.
+    TModalWindow* dialog = PushDialog("show", 0, 0, 800, 600);
+    dialog->AddChild(mStage, true);
+    auto* answer = uitest::Place(mStage, new uitest::Probe("answer", uitest::kTakeMove), 300, 400, 200, 60);
+    const float start = Camera().yaw;
+
+    mManager->HandleEvent(uitest::Ev(kEventMouseMove, 10, 300));
+    EXPECT_GT(mStage->GetOrbitSpeed(), 0.0f);
+    DrawStage();
+    EXPECT_GT(Camera().yaw, start) << "at the edge the camera turns";
+
+    mManager->HandleEvent(uitest::Ev(kEventMouseMove, 400, 420));
+    ASSERT_EQ(mManager->GetHoverWindow(), answer);
+    const float yaw = Camera().yaw;
+    DrawStage(20);
+    EXPECT_FLOAT_EQ(Camera().yaw, yaw) << "on the button the camera stays";
+    EXPECT_EQ(mStage->GetOrbitSpeed(), 0.0f);
+
+    // A pointer held at the edge keeps turning it.
+    mManager->HandleEvent(uitest::Ev(kEventMouseMove, 790, 300));
+    DrawStage(3);
+    EXPECT_NEAR(Camera().yaw, yaw - 3 * 0.0135f, 1e-5f);
+    dialog->RemoveChild(mStage);
 }
 
 TEST_F(StageWindowTest, TheMainMenuButtonFollowsTheRecordEveryFrame)
