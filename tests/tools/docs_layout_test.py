@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Checks that docs/layout.md has a row for every folder under src/, and no
+row for a folder that is gone.
+
+    docs_layout_test.py CHECKOUT
+"""
+import os
+import re
+import sys
+import tempfile
+import unittest
+
+CHECKOUT = None
+
+# A table row whose first cell names a folder of the sources: | `src/...` |
+ROW = re.compile(r"^\|\s*`(src(?:/[^`]*)?)/?`\s*\|")
+
+
+def folders(root):
+    """Every folder under ROOT/src, as "src/..." paths (src itself included)."""
+    found = []
+    for top, dirs, _ in os.walk(os.path.join(root, "src")):
+        dirs.sort()
+        found.append(os.path.relpath(top, root).replace(os.sep, "/"))
+    return found
+
+
+def rows(layout_text):
+    return [m.group(1) for m in map(ROW.match, layout_text.splitlines()) if m]
+
+
+def mismatches(root):
+    """(folders without a row, rows without a folder) of the tree at ROOT."""
+    with open(os.path.join(root, "docs", "layout.md"), encoding="utf-8") as f:
+        named = rows(f.read())
+    present = folders(root)
+    return ([d for d in present if d not in named],
+            [r for r in named if r not in present])
+
+
+class DocsLayoutTest(unittest.TestCase):
+    maxDiff = None
+
+    def test_every_source_folder_has_its_row(self):
+        missing, stale = mismatches(CHECKOUT)
+        self.assertEqual(missing, [], "folders under src/ with no row in docs/layout.md")
+        self.assertEqual(stale, [], "rows in docs/layout.md naming no folder")
+
+    def test_finds_a_missing_row_and_a_stale_one(self):
+        layout = ("| folder | what |\n|---|---|\n"
+                  "| `src` | top |\n| `src/os` | os |\n| `src/game/gone` | moved |\n"
+                  "Prose naming `src/game/base` is not a row.\n"
+                  "| `tools/` | not a source folder |\n")
+        with tempfile.TemporaryDirectory() as root:
+            for folder in ("src/os/audio", "src/game/base"):
+                os.makedirs(os.path.join(root, folder))
+            os.makedirs(os.path.join(root, "docs"))
+            with open(os.path.join(root, "docs", "layout.md"), "w", encoding="utf-8") as f:
+                f.write(layout)
+            missing, stale = mismatches(root)
+        self.assertEqual(missing, ["src/game", "src/game/base", "src/os/audio"])
+        self.assertEqual(stale, ["src/game/gone"])
+
+
+if __name__ == "__main__":
+    CHECKOUT = sys.argv.pop(1)
+    unittest.main()
