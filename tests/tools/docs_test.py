@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Checks that docs/layout.md has a row for every folder under src/, and no
-row for a folder that is gone.
+"""Checks that the notes say what the tree is: docs/layout.md has a row for
+every folder under src/ and none for a folder that is gone, and
+docs/README.md links every note in docs/ and none that is gone.
 
-    docs_layout_test.py CHECKOUT
+    docs_test.py CHECKOUT
 """
 import os
 import re
@@ -14,6 +15,10 @@ CHECKOUT = None
 
 # A table row whose first cell names a folder of the sources: | `src/...` |
 ROW = re.compile(r"^\|\s*`(src(?:/[^`]*)?)/?`\s*\|")
+
+
+# A link to a note beside the index: [...](name.md)
+LINK = re.compile(r"\]\(([^)/#]+\.md)\)")
 
 
 def folders(root):
@@ -38,7 +43,23 @@ def mismatches(root):
             [r for r in named if r not in present])
 
 
-class DocsLayoutTest(unittest.TestCase):
+def index_mismatches(root):
+    """(notes the index does not link, links to notes that are gone)."""
+    docs = os.path.join(root, "docs")
+    with open(os.path.join(docs, "README.md"), encoding="utf-8") as f:
+        linked = set(LINK.findall(f.read()))
+    notes = {n for n in os.listdir(docs) if n.endswith(".md") and n != "README.md"}
+    return sorted(notes - linked), sorted(linked - notes)
+
+
+def write(root, rel, text):
+    path = os.path.join(root, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+class DocsTest(unittest.TestCase):
     maxDiff = None
 
     def test_every_source_folder_has_its_row(self):
@@ -54,12 +75,26 @@ class DocsLayoutTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             for folder in ("src/os/audio", "src/game/base"):
                 os.makedirs(os.path.join(root, folder))
-            os.makedirs(os.path.join(root, "docs"))
-            with open(os.path.join(root, "docs", "layout.md"), "w", encoding="utf-8") as f:
-                f.write(layout)
+            write(root, "docs/layout.md", layout)
             missing, stale = mismatches(root)
         self.assertEqual(missing, ["src/game", "src/game/base", "src/os/audio"])
         self.assertEqual(stale, ["src/game/gone"])
+
+    def test_the_index_links_every_note(self):
+        missing, stale = index_mismatches(CHECKOUT)
+        self.assertEqual(missing, [], "notes in docs/ that docs/README.md does not link")
+        self.assertEqual(stale, [], "links in docs/README.md to notes that are gone")
+
+    def test_finds_an_unlisted_note_and_a_stale_link(self):
+        index = ("| [layout.md](layout.md) | folders |\n| [gone.md](gone.md) | moved |\n"
+                 "The README at the top is [elsewhere](../README.md).\n")
+        with tempfile.TemporaryDirectory() as root:
+            for note in ("layout.md", "saves.md"):
+                write(root, "docs/" + note, "")
+            write(root, "docs/README.md", index)
+            missing, stale = index_mismatches(root)
+        self.assertEqual(missing, ["saves.md"])
+        self.assertEqual(stale, ["gone.md"])
 
 
 if __name__ == "__main__":
