@@ -15,8 +15,6 @@ CHECKOUT = None
 
 # A table row whose first cell names a folder of the sources: | `src/...` |
 ROW = re.compile(r"^\|\s*`(src(?:/[^`]*)?)/?`\s*\|")
-
-
 # A link to a note beside the index: [...](name.md)
 LINK = re.compile(r"\]\(([^)/#]+\.md)\)")
 
@@ -30,14 +28,14 @@ def folders(root):
     return found
 
 
-def rows(layout_text):
-    return [m.group(1) for m in map(ROW.match, layout_text.splitlines()) if m]
+def read(root, rel):
+    with open(os.path.join(root, rel), encoding="utf-8") as f:
+        return f.read()
 
 
-def mismatches(root):
-    """(folders without a row, rows without a folder) of the tree at ROOT."""
-    with open(os.path.join(root, "docs", "layout.md"), encoding="utf-8") as f:
-        named = rows(f.read())
+def layout_mismatches(root):
+    """(folders under src/ without a row, rows without a folder)."""
+    named = [m.group(1) for m in map(ROW.match, read(root, "docs/layout.md").splitlines()) if m]
     present = folders(root)
     return ([d for d in present if d not in named],
             [r for r in named if r not in present])
@@ -45,10 +43,9 @@ def mismatches(root):
 
 def index_mismatches(root):
     """(notes the index does not link, links to notes that are gone)."""
-    docs = os.path.join(root, "docs")
-    with open(os.path.join(docs, "README.md"), encoding="utf-8") as f:
-        linked = set(LINK.findall(f.read()))
-    notes = {n for n in os.listdir(docs) if n.endswith(".md") and n != "README.md"}
+    linked = set(LINK.findall(read(root, "docs/README.md")))
+    notes = {n for n in os.listdir(os.path.join(root, "docs"))
+             if n.endswith(".md") and n != "README.md"}
     return sorted(notes - linked), sorted(linked - notes)
 
 
@@ -59,42 +56,43 @@ def write(root, rel, text):
         f.write(text)
 
 
+# What each check compares: a note's entries against the tree.
+CHECKS = [
+    ("docs/layout.md: rows for the folders under src/", layout_mismatches),
+    ("docs/README.md: links to the notes in docs/", index_mismatches),
+]
+
+# Planted trees: (their files, the check, what it must find missing, and gone).
+PLANTED = [
+    ({"src/os/audio/A.h": "", "src/game/base/B.h": "",
+      "docs/layout.md": "| folder | what |\n|---|---|\n"
+                        "| `src` | top |\n| `src/os` | os |\n| `src/game/gone` | moved |\n"
+                        "Prose naming `src/game/base` is not a row.\n"
+                        "| `tools/` | not a source folder |\n"},
+     layout_mismatches, ["src/game", "src/game/base", "src/os/audio"], ["src/game/gone"]),
+    ({"docs/layout.md": "", "docs/saves.md": "",
+      "docs/README.md": "| [layout.md](layout.md) | folders |\n| [gone.md](gone.md) | moved |\n"
+                        "The README at the top is [elsewhere](../README.md).\n"},
+     index_mismatches, ["saves.md"], ["gone.md"]),
+]
+
+
 class DocsTest(unittest.TestCase):
     maxDiff = None
 
-    def test_every_source_folder_has_its_row(self):
-        missing, stale = mismatches(CHECKOUT)
-        self.assertEqual(missing, [], "folders under src/ with no row in docs/layout.md")
-        self.assertEqual(stale, [], "rows in docs/layout.md naming no folder")
+    def test_the_notes_match_the_tree(self):
+        for what, mismatches in CHECKS:
+            with self.subTest(what):
+                missing, gone = mismatches(CHECKOUT)
+                self.assertEqual(missing, [], f"{what}: missing")
+                self.assertEqual(gone, [], f"{what}: naming what is gone")
 
-    def test_finds_a_missing_row_and_a_stale_one(self):
-        layout = ("| folder | what |\n|---|---|\n"
-                  "| `src` | top |\n| `src/os` | os |\n| `src/game/gone` | moved |\n"
-                  "Prose naming `src/game/base` is not a row.\n"
-                  "| `tools/` | not a source folder |\n")
-        with tempfile.TemporaryDirectory() as root:
-            for folder in ("src/os/audio", "src/game/base"):
-                os.makedirs(os.path.join(root, folder))
-            write(root, "docs/layout.md", layout)
-            missing, stale = mismatches(root)
-        self.assertEqual(missing, ["src/game", "src/game/base", "src/os/audio"])
-        self.assertEqual(stale, ["src/game/gone"])
-
-    def test_the_index_links_every_note(self):
-        missing, stale = index_mismatches(CHECKOUT)
-        self.assertEqual(missing, [], "notes in docs/ that docs/README.md does not link")
-        self.assertEqual(stale, [], "links in docs/README.md to notes that are gone")
-
-    def test_finds_an_unlisted_note_and_a_stale_link(self):
-        index = ("| [layout.md](layout.md) | folders |\n| [gone.md](gone.md) | moved |\n"
-                 "The README at the top is [elsewhere](../README.md).\n")
-        with tempfile.TemporaryDirectory() as root:
-            for note in ("layout.md", "saves.md"):
-                write(root, "docs/" + note, "")
-            write(root, "docs/README.md", index)
-            missing, stale = index_mismatches(root)
-        self.assertEqual(missing, ["saves.md"])
-        self.assertEqual(stale, ["gone.md"])
+    def test_finds_what_is_missing_and_what_is_gone(self):
+        for files, mismatches, missing, gone in PLANTED:
+            with self.subTest(mismatches.__name__), tempfile.TemporaryDirectory() as root:
+                for rel, text in files.items():
+                    write(root, rel, text)
+                self.assertEqual(mismatches(root), (missing, gone))
 
 
 if __name__ == "__main__":
