@@ -31,7 +31,8 @@ add_custom_command(OUTPUT ${x_fixture_files}
   COMMAND ${Python3_EXECUTABLE} ${x_fixtures_script} ${CMAKE_BINARY_DIR}/test-x
   DEPENDS ${x_fixtures_script} ${cast_modules}
   COMMENT "Writing the .x test files")
-add_custom_target(x_fixtures ALL DEPENDS ${x_fixture_files})
+# Built with the tests that read them (test_stage), not by default.
+add_custom_target(x_fixtures DEPENDS ${x_fixture_files})
 
 set(cast_script ${CMAKE_SOURCE_DIR}/tools/assets/make-cast.py)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${cast_script}

@@ -1,7 +1,5 @@
 #include "render/Display.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 #include "os/gfx/GfxMessageBox.h"
@@ -15,25 +13,22 @@ constexpr uint64_t kLowVideoMemory = 16u * 1024u * 1024u;
 // A present that keeps answering "still drawing" gives up after this many tries.
 constexpr int kPresentTries = 100;
 
+struct DesktopRect {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
 // The work area (flag 2) or the whole screen of the display the window is
 // on; false for a window without a video-system window.
-bool DesktopArea(OsWindow window, bool workArea, SDL_Rect& area)
+bool DesktopArea(OsWindow window, bool workArea, DesktopRect& area)
 {
-    auto* sdl = static_cast<SDL_Window*>(OsGetSdlWindow(window));
-    if (!sdl)
-        return false;
-    int index = SDL_GetWindowDisplayIndex(sdl);
-    if (index < 0)
-        index = 0;
-    int r = workArea ? SDL_GetDisplayUsableBounds(index, &area) : SDL_GetDisplayBounds(index, &area);
-    return r == 0 && area.w > 0 && area.h > 0;
+    return OsGetDesktopArea(window, workArea, &area.x, &area.y, &area.w, &area.h);
 }
 
 } // namespace
 
 void CentreWindow(OsWindow window, uint32_t flags)
 {
-    SDL_Rect area;
+    DesktopRect area;
     if (!DesktopArea(window, (flags & 2) != 0, area))
         return;
     int32_t x = 0, y = 0, w = 0, h = 0;
@@ -181,7 +176,7 @@ GfxResult CDisplay::SetWindowMode(OsWindow mainWindow, OsWindow clipWindow, int3
     }
     // A window left of or above the work area is moved into it.
     if (!(flags & kLeaveWindowAlone)) {
-        SDL_Rect area;
+        DesktopRect area;
         int32_t x = 0, y = 0;
         if (DesktopArea(mainWindow, true, area) && OsGetWindowPosition(mainWindow, &x, &y) &&
             (x < area.x || y < area.y))

@@ -70,6 +70,42 @@ CASES = [
     ("tools/Stray.cpp", "", ["src/tools/Stray.cpp: not in any layer"]),
 ]
 
+SDL_ONLY_OS = "which only src/os may"
+POSIX_ONLY_OS = "POSIX only in src/os and the files check-layers names"
+
+# Planted system includes: the window system, GL and POSIX stay in src/os,
+# but for the files the checker names for POSIX.
+SYSTEM_CASES = [
+    ("os/system/Disk.cpp",
+     "#include <unistd.h>\n#include <sys/stat.h>\n#include <SDL.h>\n#include <GL/gl.h>\n", []),
+    ("render/Std.cpp",
+     "#include <cstdio>\n#include <time.h>\n#include <stdlib.h>\n#include <locale.h>\n"
+     "#include <signal.h>\n#include <png.h>\n#include <vorbis/vorbisfile.h>\n", []),
+    ("platform/Prefs.cpp", "#include <fcntl.h>\n#include <sys/file.h>\n", []),
+    ("game/show/GameRecordSave.cpp", "#include <unistd.h>\n", []),
+    ("render/Shown.cpp", "#include <SDL.h>\n",
+     [f"src/render/Shown.cpp:1: layer render includes <SDL.h>, {SDL_ONLY_OS}"]),
+    ("game/show/Sdl2.cpp", "  #  include <SDL2/SDL_video.h>\n",
+     [f"src/game/show/Sdl2.cpp:1: layer game/show includes <SDL2/SDL_video.h>, {SDL_ONLY_OS}"]),
+    ("ui/Gl.cpp", "#include <cstdint>\n#include <GL/gl.h>\n",
+     [f"src/ui/Gl.cpp:2: layer ui includes <GL/gl.h>, {SDL_ONLY_OS}"]),
+    ("app/Xlib.cpp", "#include <X11/Xlib.h>\n",
+     [f"src/app/Xlib.cpp:1: layer app includes <X11/Xlib.h>, {SDL_ONLY_OS}"]),
+    ("platform/Log.cpp", "#include <unistd.h>\n#include <SDL.h>\n",
+     [f"src/platform/Log.cpp:2: layer platform includes <SDL.h>, {SDL_ONLY_OS}"]),
+    ("platform/Disk.cpp", "#include <unistd.h>\n#include <sys/stat.h>\n",
+     [f"src/platform/Disk.cpp:1: layer platform includes <unistd.h>: {POSIX_ONLY_OS}",
+      f"src/platform/Disk.cpp:2: layer platform includes <sys/stat.h>: {POSIX_ONLY_OS}"]),
+    ("sound/Worker.cpp", "#include <pthread.h>\n",
+     [f"src/sound/Worker.cpp:1: layer sound includes <pthread.h>: {POSIX_ONLY_OS}"]),
+    ("game/stage/Fd.h", "#include <fcntl.h>\n",
+     [f"src/game/stage/Fd.h:1: layer game/stage includes <fcntl.h>: {POSIX_ONLY_OS}"]),
+    ("main.cpp", '#include <dirent.h>\n#include "game/show/Game.h"\n',
+     [f"src/main.cpp:1: layer main includes <dirent.h>: {POSIX_ONLY_OS}"]),
+    ("app/PlatformMain.cpp", "#include <cstdio>\n",
+     ["src/app/PlatformMain.cpp: named in POSIX_USERS but includes no POSIX header"]),
+]
+
 
 def write(root, rel, text):
     path = os.path.join(root, "src", rel)
@@ -86,7 +122,13 @@ def run(root):
 
 class CheckLayersTest(unittest.TestCase):
     def test_cases(self):
-        for rel, text, expected in CASES:
+        self.run_cases(CASES)
+
+    def test_system_headers(self):
+        self.run_cases(SYSTEM_CASES)
+
+    def run_cases(self, cases):
+        for rel, text, expected in cases:
             with self.subTest(file=rel), tempfile.TemporaryDirectory() as root:
                 for base_rel, base_text in BASE.items():
                     write(root, base_rel, base_text)

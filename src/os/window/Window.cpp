@@ -4,6 +4,7 @@
 #include "os/window/Input.h"
 #include "os/window/WindowState.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -376,6 +377,24 @@ bool OsIsWindowTopmost(OsWindow window)
     if (!data || !data->sdl)
         return false;
     return (SDL_GetWindowFlags(data->sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool OsGetDesktopArea(OsWindow window, bool workArea, int32_t* x, int32_t* y, int32_t* width,
+                      int32_t* height)
+{
+    OsWindowData* data = OsFindWindow(window);
+    if (!data || !data->sdl)
+        return false;
+    int index = std::max(SDL_GetWindowDisplayIndex(data->sdl), 0);
+    SDL_Rect area{};
+    int r = workArea ? SDL_GetDisplayUsableBounds(index, &area) : SDL_GetDisplayBounds(index, &area);
+    if (r != 0 || area.w <= 0 || area.h <= 0)
+        return false;
+    *x = area.x;
+    *y = area.y;
+    *width = area.w;
+    *height = area.h;
+    return true;
 }
 
 void* OsGetSdlWindow(OsWindow window)

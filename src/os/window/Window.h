@@ -106,6 +106,10 @@ bool OsSetWindowPosition(OsWindow window, int32_t x, int32_t y);
 // The old "topmost" extended style: reported while the SDL window is full screen.
 bool OsIsWindowTopmost(OsWindow window);
 
+// The work area (workArea) or the whole screen of the display the window is
+// on, in screen coordinates; false for a headless window or an empty area.
+bool OsGetDesktopArea(OsWindow window, bool workArea, int32_t* x, int32_t* y, int32_t* width,
+                      int32_t* height);
 // The SDL window (SDL_Window*) for the display layer; null when headless.
 void* OsGetSdlWindow(OsWindow window);
 // The id used in SDL events for this window (headless windows get their own

@@ -125,6 +125,36 @@ TEST_F(OsDisplay, WindowIsAHiddenFixedSizeGlWindowUntilShown)
     EXPECT_FALSE(OsPeekMessage(&m, false, OsMsg::Paint, OsMsg::Paint));
 }
 
+TEST_F(OsDisplay, DesktopAreaIsTheScreenTheWindowIsOn)
+{
+    // Xvfb runs one 1280 x 1024 screen and no panels: the work area is the
+    // whole screen.
+    int32_t x = -1, y = -1, w = 0, h = 0;
+    ASSERT_TRUE(OsGetDesktopArea(window, false, &x, &y, &w, &h));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 1024);
+    int32_t wx = -1, wy = -1, ww = 0, wh = 0;
+    ASSERT_TRUE(OsGetDesktopArea(window, true, &wx, &wy, &ww, &wh));
+    EXPECT_GE(wx, x);
+    EXPECT_GE(wy, y);
+    EXPECT_GT(ww, 0);
+    EXPECT_GT(wh, 0);
+    EXPECT_LE(wx + ww, x + w);
+    EXPECT_LE(wy + wh, y + h);
+
+    OsWindowParams p;
+    p.proc = &RecordingProc;
+    p.headless = true;
+    OsWindow headless = OsCreateWindow(p);
+    ASSERT_NE(headless, nullptr);
+    EXPECT_FALSE(OsGetDesktopArea(headless, false, &x, &y, &w, &h));
+    EXPECT_FALSE(OsGetDesktopArea(headless, true, &x, &y, &w, &h));
+    OsDestroyWindow(headless);
+    EXPECT_FALSE(OsGetDesktopArea(nullptr, false, &x, &y, &w, &h));
+}
+
 TEST_F(OsDisplay, WindowManagerCloseIsSentInsideThePeek)
 {
     SDL_Event e{};
