@@ -1,7 +1,8 @@
 -- The question board: ten chalkboard tiles in two columns, one for each
 -- question of the show's board. The native window labels each tile with its
 -- grade and subject ("txt_q0".."txt_q9"), hides the buttons of the
--- questions already played and greys their labels.
+-- questions already played and greys their labels. The title sits above
+-- the subtitles' two lines (from y 45), clear of them.
 
 local chalk = { "fonts/chalk.mvec", 24, Color(242, 242, 232) }
 local shadow = { "fonts/chalk.mvec", 24, Color(0, 0, 0, 160) }
@@ -25,9 +26,9 @@ for i = 0, 9 do
     table.insert(board, Label("txt_q" .. i, x + 10, y + 4, chalk))
 end
 
-table.insert(board, Text{ name = "board_title_shadow", x = 2, y = 42, w = 800, h = 50, label = "board_title",
-    font = { "fonts/chalkboard.mvec", 38, Color(0, 0, 0, 180) }, flags = centred })
-table.insert(board, Text{ name = "board_title", x = 0, y = 40, w = 800, h = 50, label = "board_title",
-    font = { "fonts/chalkboard.mvec", 38, Color(255, 226, 120) }, flags = centred })
+table.insert(board, Text{ name = "board_title_shadow", x = 2, y = 2, w = 800, h = 42, label = "board_title",
+    font = { "fonts/chalkboard.mvec", 34, Color(0, 0, 0, 180) }, flags = centred })
+table.insert(board, Text{ name = "board_title", x = 0, y = 0, w = 800, h = 42, label = "board_title",
+    font = { "fonts/chalkboard.mvec", 34, Color(255, 226, 120) }, flags = centred })
 
 Window(board)()

@@ -19,16 +19,22 @@ local function PushButton(name, x, label)
     }
 end
 
-Window{ name = "deleteplayer", x = kCenter, y = kCenter, w = 360, h = 300,
-    Bitmap{ name = "panel", x = 0, y = 0, image = "ui/panel.png", alpha = true, scale = 0.75 },
-    Text{ name = "txt_title", x = 20, y = 20, w = 320, h = 32, label = "player_delete_title",
-        font = { "fonts/bold.mvec", 22, Color(255, 220, 120) }, flags = centred },
-    Text{ name = "txt_name", x = 20, y = 80, w = 320, h = 60, label = "",
-        font = { "fonts/bold.mvec", 20, Color(255, 255, 255) }, flags = centred },
-    Text{ name = "txt_warning", x = 20, y = 150, w = 320, h = 48, label = "player_delete_warning", font = body,
-        flags = centred },
-    PushButton("btn_yes", 24, "player_yes"),
-    PushButton("btn_no", 192, "player_no"),
+-- A panel as large as the player choice it opens over, so none of that
+-- dialog's buttons shows around it; the dialog itself is the smaller panel
+-- in its middle.
+Window{ name = "deleteplayer", x = kCenter, y = kCenter, w = 480, h = 400,
+    Bitmap{ name = "cover", x = 0, y = 0, image = "ui/panel.png", alpha = true },
+    Window{ name = "deleteplayer_body", x = 60, y = 50, w = 360, h = 300,
+        Bitmap{ name = "panel", x = 0, y = 0, image = "ui/panel.png", alpha = true, scale = 0.75 },
+        Text{ name = "txt_title", x = 20, y = 20, w = 320, h = 32, label = "player_delete_title",
+            font = { "fonts/bold.mvec", 22, Color(255, 220, 120) }, flags = centred },
+        Text{ name = "txt_name", x = 20, y = 80, w = 320, h = 60, label = "",
+            font = { "fonts/bold.mvec", 20, Color(255, 255, 255) }, flags = centred },
+        Text{ name = "txt_warning", x = 20, y = 150, w = 320, h = 48, label = "player_delete_warning", font = body,
+            flags = centred },
+        PushButton("btn_yes", 24, "player_yes"),
+        PushButton("btn_no", 192, "player_no"),
+    },
 }()
 
 SetLabel("txt_name", Literal(gDeletePlayer or ""))

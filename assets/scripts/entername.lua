@@ -33,20 +33,26 @@ local function PushButton(name, x, label, extra)
     return Button(t)
 end
 
-Window{ name = "entername", x = kCenter, y = kCenter, w = 360, h = 300,
-    Bitmap{ name = "panel", x = 0, y = 0, image = "ui/panel.png", alpha = true, scale = 0.75 },
-    Text{ name = "txt_title", x = 20, y = 20, w = 320, h = 32, label = entry.title or "player_new_title",
-        font = { "fonts/bold.mvec", 22, Color(255, 220, 120) }, flags = centred },
-    Text{ name = "txt_hint", x = 20, y = 62, w = 320, h = 24, label = "player_name_hint", font = body,
-        flags = centred },
-    TextEdit{ name = "txt_name", x = 40, y = 110, w = 280, h = 30, length = kNameLength,
-        clearinitial = prompt, enablewindow = "btn_ok",
-        label = entry.name or GetString("player_name_prompt"),
-        font = { "fonts/default.mvec", 20, Color(255, 255, 255) } },
-    Text{ name = "txt_error", x = 20, y = 160, w = 320, h = 48, label = "",
-        font = { "fonts/default.mvec", 15, Color(255, 150, 130) }, flags = centred },
-    PushButton("btn_ok", 24, "player_ok", { default = true }),
-    PushButton("btn_cancel", 192, "player_cancel", { close = true }),
+-- A panel as large as the player choice it opens over, so none of that
+-- dialog's buttons shows around it; the dialog itself is the smaller panel
+-- in its middle.
+Window{ name = "entername", x = kCenter, y = kCenter, w = 480, h = 400,
+    Bitmap{ name = "cover", x = 0, y = 0, image = "ui/panel.png", alpha = true },
+    Window{ name = "entername_body", x = 60, y = 50, w = 360, h = 300,
+        Bitmap{ name = "panel", x = 0, y = 0, image = "ui/panel.png", alpha = true, scale = 0.75 },
+        Text{ name = "txt_title", x = 20, y = 20, w = 320, h = 32, label = entry.title or "player_new_title",
+            font = { "fonts/bold.mvec", 22, Color(255, 220, 120) }, flags = centred },
+        Text{ name = "txt_hint", x = 20, y = 62, w = 320, h = 24, label = "player_name_hint", font = body,
+            flags = centred },
+        TextEdit{ name = "txt_name", x = 40, y = 110, w = 280, h = 30, length = kNameLength,
+            clearinitial = prompt, enablewindow = "btn_ok",
+            label = entry.name or GetString("player_name_prompt"),
+            font = { "fonts/default.mvec", 20, Color(255, 255, 255) } },
+        Text{ name = "txt_error", x = 20, y = 160, w = 320, h = 48, label = "",
+            font = { "fonts/default.mvec", 15, Color(255, 150, 130) }, flags = centred },
+        PushButton("btn_ok", 24, "player_ok", { default = true }),
+        PushButton("btn_cancel", 192, "player_cancel", { close = true }),
+    },
 }()
 
 EnableWindow("btn_ok", not prompt and entry.name ~= "")

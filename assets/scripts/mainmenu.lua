@@ -37,6 +37,8 @@ MainMenu{ name = "main_menu", x = 0, y = 0, w = 800, h = 600,
     Bitmap{ name = "backdrop", x = 0, y = 0, image = "ui/title_backdrop.png" },
     Text{ name = "title", x = 0, y = 28, w = 800, h = 80, label = "APP_TITLE", flags = centred,
         font = { "fonts/bold.mvec", 64, gold } },
+    -- The rule under the title, above the welcome.
+    Bitmap{ name = "rule", x = 180, y = 112, image = "ui/title_rule.png", alpha = true },
     Text{ name = "txt_welcome", x = 0, y = 120, w = 800, h = 34, label = "", flags = centred,
         font = { "fonts/bold.mvec", 28, Color(255, 255, 255) } },
     Text{ name = "txt_rank", x = 0, y = 158, w = 800, h = 28, label = "", flags = centred,

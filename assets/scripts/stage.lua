@@ -11,7 +11,8 @@ local function StageButton(name, x, label)
         graphics = { "ui/button_normal.png", "ui/button_pressed.png", "ui/button_rollover.png" },
         sound = "sfx/ButtonPush.ogg", rolloversound = "sfx/rollover.ogg",
         SelectLayer(-1),
-        Text{ name = "label", x = 12, y = 10, w = 136, h = 22, label = label, font = body },
+        Text{ name = "label", x = 12, y = 10, w = 136, h = 22, label = label, font = body,
+            flags = kHAlignCenter + kVAlignCenter },
     }
 end
 

@@ -21,15 +21,16 @@
 using namespace std::chrono_literals;
 using namespace player;
 
-std::string player::TrueQuestions()
+std::string player::TrueQuestions(int typedGrade)
 {
     std::string text = "<questions>\n";
     for (int grade = 1; grade <= 6; ++grade)
         for (int i = 0; i < (grade == 6 ? 1 : 2); ++i)
-            text += "<question><type>2</type><grade>" + std::to_string(grade) + "</grade><subject>" +
-                    (grade == 1 ? "Math" : "Science") + "</subject><question>Statement " + std::to_string(grade) +
-                    "." + std::to_string(i) +
-                    " is true.</question><correct>True</correct><incorrect1>False</incorrect1></question>\n";
+            text += std::string("<question><type>") + (grade == typedGrade ? "6" : "2") + "</type><grade>" +
+                    std::to_string(grade) + "</grade><subject>" + (grade == 1 ? "Math" : "Science") +
+                    "</subject><question>Statement " + std::to_string(grade) + "." + std::to_string(i) +
+                    " is true.</question><correct>True</correct>" +
+                    (grade == typedGrade ? "" : "<incorrect1>False</incorrect1>") + "</question>\n";
     return text + "</questions>\n";
 }
 

@@ -50,9 +50,11 @@ inline Point Tile(int i)
 // The answer window: true, false, the answer button, the helps' tray and
 // the drop-out button.
 constexpr Point kTrue{249, 392}, kFalse{551, 392}, kAnswer{400, 488};
-constexpr Point kPeek{566, 56}, kCopy{654, 56};
-constexpr PictureArea kPeekButton{528, 18, 76, 76};
+constexpr Point kPeek{566, 156}, kCopy{654, 156};
+constexpr PictureArea kPeekButton{528, 118, 76, 76};
 constexpr Point kAnswerDropOut{90, 30};
+// A typed answer's line.
+constexpr PictureArea kAnswerLine{162, 378, 476, 40};
 // The final offer's two choices.
 constexpr Point kPlayTheFinal{240, 459}, kOfferDropOut{560, 459};
 // The middle of the answer window's chalkboard, and of the studio's main
@@ -69,8 +71,9 @@ constexpr const char* kSaveFile = "/Dunmere/Quillory/saves/quinn_ada";
 
 // Two questions of each board grade and a final one, every one true. The
 // first grade's are Math, Tobin's best subject: at that grade his answers
-// are always right, so his Copy and his Save both count.
-std::string TrueQuestions();
+// are always right, so his Copy and his Save both count. The questions of
+// typedGrade (none for 0) are typed instead: "True" is right.
+std::string TrueQuestions(int typedGrade = 0);
 
 } // namespace player
 

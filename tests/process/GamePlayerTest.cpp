@@ -2,8 +2,8 @@
 // player, a new show goes through the loading screen and the opening to the
 // board, where a right answer, the three helps and a wrong answer rescued
 // by the Save are played before the game is closed; a restart continues the
-// saved show, a wrong answer flunks it out, and the menu's Quit button ends
-// the program.
+// saved show, where Enter on an empty typed answer answers nothing and a
+// wrong word flunks it out, and the menu's Quit button ends the program.
 
 // Google Test first: X11's macros (None, Bool) break its headers.
 #include "GamePlayer.h"
@@ -165,7 +165,9 @@ void GamePlayerTest::ContinueToTheBoard(size_t boards)
 
 // A wrong answer with no Save left: the show flunks out, ends and returns
 // to the menu. The board came back with its played questions gone, and
-// with the one left for the main menu still there.
+// with the one left for the main menu still there. The question is typed:
+// Enter on the empty line first answers nothing, and the question stays
+// for the wrong word typed after it.
 void GamePlayerTest::FlunkOut()
 {
     const size_t asked = StateCount(4);
@@ -174,9 +176,18 @@ void GamePlayerTest::FlunkOut()
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(StateCount(4), asked) << "a question played before the restart opened again";
     ASSERT_TRUE(ClickUntil({Tile(4)}, 4, asked + 1)) << "tile 4 did not open\n" << ReadLog();
-    Answer(kFalse, 1, nullptr);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
+    const size_t answers = StateCount(7);
+    PressKey(XK_Return);
+    // Keys go in order: the word shows only if the window outlived the Enter.
+    const std::vector<unsigned long> empty = Pixels(kAnswerLine);
+    TypeText("Wrong");
+    EXPECT_TRUE(WaitForChange(kAnswerLine, empty, 0.02)) << "the typed word is not shown";
+    Screenshot("typed-after-empty-enter");
+    EXPECT_EQ(StateCount(7), answers) << "the empty answer was judged\n" << ReadLog();
+    EXPECT_GT(GreenShare(kChalkboard), 0.9) << "the answer window went with the empty answer";
+    PressKey(XK_Return);
+    ASSERT_TRUE(WaitForState(7, answers + 1)) << "the typed answer was not taken\n" << ReadLog();
     ASSERT_TRUE(WaitForState(17, 1)) << "the show did not flunk out\n" << ReadLog();
     Rest();
     std::this_thread::sleep_for(2500ms);
@@ -188,7 +199,8 @@ void GamePlayerTest::FlunkOut()
 TEST_F(GamePlayerTest, APlayerMadeAtTheFirstStartPlaysAShowSavedAtTheBoardAndFlunksItOutAfterARestart)
 {
     mFolder = GameFolder();
-    std::ofstream(mFolder + "/assets/questions.xml") << TrueQuestions();
+    // The third grade's questions are typed: the restart's flunk-out is one.
+    std::ofstream(mFolder + "/assets/questions.xml") << TrueQuestions(3);
 
     Start("first");
     if (HasFatalFailure())

@@ -237,7 +237,10 @@ def chalk_boards():
 
 def title_backdrop():
     """The whole 800 x 600 title screen, opaque: a studio-blue ground lit by
-    a soft spotlight from above, with a thin gold rule under the title."""
+    a soft spotlight from above. The main menu, the credits and the loading
+    screen share it, so it carries nothing of any one of them. The menu's
+    thin gold rule under its title is a picture of its own, 440 x 2, fading
+    out towards its ends."""
     w, h = 800, 600
 
     def shade(x, y):
@@ -245,11 +248,13 @@ def title_backdrop():
         # The spotlight: an ellipse of light around the title.
         d = math.hypot((x + 0.5 - w / 2.0) / 360.0, (y + 0.5 - 220.0) / 200.0)
         colour = mix(colour, (70, 90, 170), clamp(1.0 - d) ** 2)
-        # The rule: 2 pixels high, fading out towards its ends.
-        if 318 <= y < 320:
-            colour = mix(colour, (200, 170, 80), clamp(1.0 - abs(x + 0.5 - w / 2.0) / 220.0))
         return colour, 1.0
-    return {"title_backdrop.png": image(w, h, shade)}
+
+    rw, rh = 440, 2
+
+    def rule(x, y):
+        return (200, 170, 80), clamp(1.0 - abs(x + 0.5 - rw / 2.0) / (rw / 2.0))
+    return {"title_backdrop.png": image(w, h, shade), "title_rule.png": image(rw, rh, rule)}
 
 
 def screen_board():

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -48,7 +49,7 @@ const char* const kUiTextures[] = {
     "button_normal", "button_pressed", "button_rollover", "button_on", "check_off", "check_on",
     "radio_off", "radio_on", "slider_top", "slider_mid", "slider_bot", "slider_thumb",
     "slider_thumb_roll", "round_normal", "round_pressed", "round_rollover", "round_mask", "panel",
-    "title_backdrop", "loading_frame", "loading_bar",
+    "title_backdrop", "title_rule", "loading_frame", "loading_bar",
 };
 
 const char* const kDialogScripts[] = {
@@ -387,6 +388,65 @@ TEST_F(MainScriptTest, TheGreetingFollowsARenameAndTheDeletions)
         }
     }
     EXPECT_EQ(mSettings->GetNumUsers(), 0);
+    EXPECT_FALSE(ScriptFailed()) << mLog.Text();
+}
+
+// The menu's rule lies between its title and its welcome, under no
+// button; a dialog the player choice opens (a name, a deletion) covers
+// every button of the choice, so none shows around it.
+TEST_F(MainScriptTest, TheRuleSitsUnderTheTitleAndThePlayersDialogsCoverTheirParent)
+{
+    mSettings->CreateNewUser(TString("Ann"));
+    StartGame();
+    ASSERT_EQ(TopName(), "main menu");
+    const auto buttonsUnder = [](TWindow* root) {
+        std::vector<TWindow*> buttons;
+        std::function<void(TWindow*)> visit = [&](TWindow* parent) {
+            for (TWindow* child : parent->GetChildren()) {
+                if (!child->HasFlags(kWindowShown))
+                    continue;
+                if (TWindow::Cast<TButton>(child))
+                    buttons.push_back(child);
+                visit(child);
+            }
+        };
+        visit(root);
+        return buttons;
+    };
+    TWindow* rule = Find("rule");
+    ASSERT_NE(rule, nullptr);
+    EXPECT_GT(rule->GetWidth(), 0) << "the rule's picture did not load";
+    const TRect line = rule->GetScreenRect();
+    EXPECT_GE(line.top, Find("title")->GetScreenRect().bottom);
+    EXPECT_LE(line.bottom, Find("txt_welcome")->GetScreenRect().top);
+    for (TWindow* button : buttonsUnder(Menu()))
+        EXPECT_TRUE(TRect::Intersect(line, button->GetScreenRect()).IsEmpty()) << button->GetName().c_str();
+
+    Click("btn_Players");
+    ASSERT_NE(Find("chooseplayer"), nullptr) << TopName();
+    Click("btn_prof0");
+    const std::vector<TWindow*> parentButtons = buttonsUnder(Find("chooseplayer"));
+    EXPECT_GE(parentButtons.size(), 6u);
+    const struct {
+        const char* opener;
+        const char* dialog;
+        const char* closer;
+    } children[] = {{"btn_new", "entername", "btn_cancel"},
+                    {"btn_rename", "entername", "btn_cancel"},
+                    {"btn_delete", "deleteplayer", "btn_no"}};
+    for (const auto& c : children) {
+        SCOPED_TRACE(c.opener);
+        Click(c.opener);
+        ASSERT_NE(Find(c.dialog), nullptr) << TopName();
+        const TRect cover = Find(c.dialog)->GetScreenRect();
+        for (TWindow* button : parentButtons) {
+            const TRect r = button->GetScreenRect();
+            EXPECT_EQ(TRect::Intersect(r, cover), r) << button->GetName().c_str() << " shows around the dialog";
+        }
+        Click(c.closer);
+        ASSERT_EQ(Find(c.dialog), nullptr) << TopName();
+        ASSERT_NE(Find("chooseplayer"), nullptr) << TopName();
+    }
     EXPECT_FALSE(ScriptFailed()) << mLog.Text();
 }
 

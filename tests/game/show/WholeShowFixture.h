@@ -28,6 +28,7 @@
 #include "game/show/answer/QWTrueFalse.h"
 #include "game/show/answer/QWVO.h"
 #include "game/show/answer/QWindow.h"
+#include "game/show/screens/CustomTextEdit.h"
 #include "game/show/cast/IdleAnimController.h"
 #include "game/show/cast/KChildManager.h"
 #include "game/base/event/EventManager.h"
@@ -123,6 +124,9 @@ protected:
         if (HasFatalFailure())
             return;
         KQuestion::RegisterAnswerWindows();
+        // The game's text edit: a typed answer's enter button shows once
+        // something is typed.
+        ASSERT_TRUE(RegisterCustomTextEdit(mManager.get()));
         mBaseWindows = CountWindows(mManager->GetRootWindow());
         OpenStudio();
 
@@ -401,6 +405,7 @@ protected:
             "Saved show: no player settings; not ",
             "Show: no settings; the show's earnings of ",
             "OGG file not found: ",
+            "Sound asset not found: sfx/sfx_typing_",
             " ms stand in for it",
             "Animated texture anim/",
             "Trans3D_Anim: the transition anim/anim_trans_full.xml cannot be loaded",

@@ -4,9 +4,11 @@ empty amount box, whose "Text" anchor is where the game writes the money
 (a 130 x 26 box centred on the anchor, its top on the anchor).
 
 The show plays frames 1-30 at 15 a second and holds frame 30, drawn at
-(560, 40). The banner hangs from its top centre: frames 1-10 drop it in
-from above the screen with a bounce (one image moved by its registration
-point, the anchor moving with it), frames 11-29 run a shine across it,
+(560, 40). At rest the banner's top centre lies REST_DROP pixels below
+that point, clear of the subtitles' two lines under it (y 45 on), so a
+line spoken over the banner stays readable: frames 1-10 drop it in from
+above the screen with small bounces that stay clear of them too (one
+image moved by its registration point, the anchor moving with it), frames 11-29 run a shine across it,
 frame 30 is the banner at rest. Frame 0 is the banner still out of sight,
 without the anchor.
 """
@@ -20,7 +22,12 @@ W, H = 264, 112
 PLATE = (64, 62, 200, 92)     # the amount box
 TEXT_AT = (W // 2, 65)        # top centre of the amount text
 DROP = 170                    # out of sight above the screen
+REST_DROP = 68                # the resting banner's top below the drawing point
+REBOUND = 0.15                # the bounces' share of the fall: they stay low
 FRAME_COUNT = 31
+
+
+IMPACT = 1 / 2.75             # when bounce() first reaches 1
 
 
 def bounce(t):
@@ -79,18 +86,21 @@ def make(name, title, light, dark, mark):
     base = banner(title, light, dark, mark)
     rest = sheet.add_image(base)
     text = [("Text", TEXT_AT[0], TEXT_AT[1])]
+    at_rest = (W // 2, -REST_DROP)
     sheet.add_frame(rest, reg=(W // 2, DROP))
     for i in range(1, 11):
         fall = 1.0 - bounce(i / 10.0)
-        sheet.add_frame(rest, reg=(W // 2, int(round(DROP * fall))), anchors=text)
+        if i / 10.0 >= IMPACT:
+            fall *= REBOUND
+        sheet.add_frame(rest, reg=(W // 2, int(round(-REST_DROP + (DROP + REST_DROP) * fall))), anchors=text)
     sweep = 9
     for i in range(11, 30):
         step = (i - 11) // 2
         if step < sweep:
-            sheet.add_frame(shine(base, step / float(sweep - 1)), reg=(W // 2, 0), anchors=text)
+            sheet.add_frame(shine(base, step / float(sweep - 1)), reg=at_rest, anchors=text)
         else:
-            sheet.add_frame(rest, reg=(W // 2, 0), anchors=text)
-    sheet.add_frame(rest, reg=(W // 2, 0), anchors=text)
+            sheet.add_frame(rest, reg=at_rest, anchors=text)
+    sheet.add_frame(rest, reg=at_rest, anchors=text)
     assert len(sheet.frames) == FRAME_COUNT
     return sheet
 

@@ -31,6 +31,10 @@ QWOpenAnswer::QWOpenAnswer(QOpenAnswer& question)
     // up; a press on them walks up to this window, not into the edit.
     ChangeFlags(kWindowTakesFocus, 0);
     Build(&question, "scripts/QWEnterAns.lua");
+    // The edit starts empty: the enter button waits for the first character
+    // (the edit shows it, see the script's "enablewindow").
+    if (TWindow* enter = Find("btn_enter"))
+        enter->SetFlags(enter->GetFlags() & ~kWindowShown);
     TWindow* entry = Find("txt_enterAnswer");
     TWindowManager* windows = GetWindowManager();
     if (entry && windows)
@@ -45,7 +49,9 @@ TWindow* QWOpenAnswer::GetCreator()
 bool QWOpenAnswer::OnMessage(TMessage* message)
 {
     if (message && message->GetName() == "btn_enter") {
-        Answer(false);
+        // Nothing typed but blanks is no answer: the question stays.
+        if (!WithoutOuterBlanks(TypedText()).IsEmpty())
+            Answer(false);
         return true;
     }
     return QWindow::OnMessage(message);
@@ -59,13 +65,16 @@ void QWOpenAnswer::OnSetFocus(TWindow* previous)
         windows->PassFocus(entry, previous);
 }
 
+TString QWOpenAnswer::TypedText()
+{
+    TText* entry = TWindow::Cast<TText>(Find("txt_enterAnswer"));
+    return entry ? entry->GetText() : TString();
+}
+
 void QWOpenAnswer::Answer(bool)
 {
-    TString typed;
-    if (TText* entry = TWindow::Cast<TText>(Find("txt_enterAnswer")))
-        typed = entry->GetText();
     QBase* question = GetQuestion();
-    QWindow::Answer(question && Matches(*question, typed));
+    QWindow::Answer(question && Matches(*question, TypedText()));
 }
 
 bool QWOpenAnswer::Matches(const QBase& question, const TString& typedText)

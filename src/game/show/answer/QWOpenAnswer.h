@@ -6,7 +6,8 @@ namespace KQuestion {
 class QOpenAnswer;
 
 // A typed answer: the text edit "txt_enterAnswer" (focused when shown) and
-// "btn_enter". The text, less any blanks before or after it, is right when
+// "btn_enter", shown only while the edit holds text; "btn_enter" with
+// nothing typed but blanks is not taken. The text, less any blanks before or after it, is right when
 // it is close enough to the correct answer as the file wrote it or to one
 // of the alternates that are not empty. A left press
 // anywhere on the window, the chalk over used-up helps included, leaves
@@ -20,7 +21,7 @@ public:
     static TWindow* GetCreator();
     static TWindowTypeId TypeId() { return MakeWindowTypeId(&GetCreator); }
 
-    // Any message named "btn_enter" answers.
+    // Any message named "btn_enter" answers, once something is typed.
     bool OnMessage(TMessage* message) override;
     // The argument is not used: the typed text decides.
     void Answer(bool unused) override;
@@ -32,6 +33,7 @@ public:
 
 private:
     QWOpenAnswer();
+    TString TypedText();
 };
 
 } // namespace KQuestion

@@ -11,9 +11,7 @@
 
 namespace {
 
-// Where the show's banners stand on the screen, and how they play.
-constexpr float kBannerX = 560;
-constexpr float kBannerY = 40;
+// How the show's banners play.
 constexpr const char* kBannerFrames = "1-30,30[100]";
 
 TWindow* AnimationParent()
@@ -44,7 +42,7 @@ bool PlayBanner(const char* file, const TString& text)
         WriteLog("%s: no screen to show it on", file);
         return false;
     }
-    const TDrawParams place(TVec2(kBannerX, kBannerY), 1, 1, 0);
+    const TDrawParams place(TVec2(kShowBannerX, kShowBannerY), 1, 1, 0);
     std::shared_ptr<Quillory::FlunkDropAnim> banner =
         Quillory::MakeFlunkDropAnim(TString(file), text, place, TString(kBannerFrames));
     if (!banner)

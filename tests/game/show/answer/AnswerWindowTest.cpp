@@ -22,6 +22,7 @@
 #include "game/show/vo/VOPlayer.h"
 #include "game/show/vo/VOTable.h"
 #include "game/show/question/Question.h"
+#include "game/show/screens/CustomTextEdit.h"
 #include "game/stage/anim/AnimWindow.h"
 #include "platform/Vector.h"
 #include "platform/XmlNode.h"
@@ -61,6 +62,9 @@ protected:
         HostedScriptFixture::SetUp();
         for (const char* script : {"QWindow", "QWMult", "QWTrueFalse", "QWEnterAns", "QWVO"})
             AddScript(std::string("scripts/") + script + ".lua");
+        // The game's text edit, which shows an accept button only while it
+        // holds text.
+        ASSERT_TRUE(RegisterCustomTextEdit(mManager.get()));
         eventtest::FreshEventManager();
         mShow = ShowController::Instance();
         KEvent::SetShowLink(&mScreens);
@@ -106,6 +110,12 @@ protected:
     {
         TWindow* child = root->FindChild(TString(name));
         return child && child->HasFlags(kWindowShown);
+    }
+    void Type(const std::string& keys)
+    {
+        for (char ch : keys)
+            mManager->HandleEvent(uitest::Ev(kEventChar, 0, 0, static_cast<unsigned char>(ch)));
+        Pump();
     }
     static size_t ChalkSigns(TWindow* window)
     {
@@ -262,7 +272,7 @@ TEST_F(AnswerWindowTest, TypedAnswersMatchTheCorrectTextOrAnAlternateThatIsNotEm
     TWindow* entry = window->FindChild(TString("txt_enterAnswer"));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(mManager->GetFocus(), entry);
-    TWindow::Cast<TText>(entry)->SetText(TString("Big Muddy"));
+    Type("Big Muddy");
     Click(window, "btn_enter");
     EXPECT_TRUE(mRecord->answerCorrect);
     EXPECT_FALSE(OnScreen(window));
@@ -317,8 +327,7 @@ TEST_F(AnswerWindowTest, AClickAnywhereOnATypedAnswerLeavesTheTypingInTheAnswerL
         auto* window = Show(new KQuestion::QWOpenAnswer(q));
         EXPECT_EQ(ChalkSigns(window), c.helpsLeft ? 0u : 3u);
         Click(window, c.clicked);
-        for (char ch : std::string("ten"))
-            mManager->HandleEvent(uitest::Ev(kEventChar, 0, 0, static_cast<unsigned char>(ch)));
+        Type("ten");
         auto* entry = TWindow::Cast<TText>(window->FindChild(TString("txt_enterAnswer")));
         ASSERT_NE(entry, nullptr);
         EXPECT_STREQ(entry->GetText().c_str(), "ten");
@@ -328,6 +337,41 @@ TEST_F(AnswerWindowTest, AClickAnywhereOnATypedAnswerLeavesTheTypingInTheAnswerL
         EXPECT_FALSE(OnScreen(window));
         Pump();
     }
+}
+
+// Enter, or the enter button, with nothing typed answers nothing: the
+// button shows only while the line holds text, and blanks alone are not
+// taken. The question stays until a real answer comes.
+TEST_F(AnswerWindowTest, ATypedAnswerIsTakenOnlyOnceSomethingIsTyped)
+{
+    KQuestion::QOpenAnswer q;
+    q.correct = "ten";
+    auto* window = Show(new KQuestion::QWOpenAnswer(q));
+    struct Step {
+        const char* keys;
+        bool buttonShown;
+        bool answered;
+    } const steps[] = {
+        {"", false, false}, {"\r", false, false}, {"t", true, false}, {"\b", false, false},
+        {"\b\r", false, false}, {"  ", true, false}, {"\r", true, false}, {"\b\bten\r", true, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string("keys '") + s.keys + "'");
+        Type(s.keys);
+        if (!s.answered)
+            EXPECT_EQ(Shown(window, "btn_enter"), s.buttonShown);
+        EXPECT_EQ(OnScreen(window), !s.answered);
+        EXPECT_EQ(mRecord->answerCorrect, s.answered);
+    }
+    // The button's own message with only blanks typed is not taken either.
+    auto* blank = Show(new KQuestion::QWOpenAnswer(q));
+    // (a verdict would write false over this)
+    mRecord->answerCorrect = true;
+    Type("   ");
+    ASSERT_TRUE(Shown(blank, "btn_enter"));
+    Click(blank, "btn_enter");
+    EXPECT_TRUE(OnScreen(blank));
+    EXPECT_TRUE(mRecord->answerCorrect);
 }
 
 TEST_F(AnswerWindowTest, TheLastCopyStrikesOutTheButtonAndClosesAfterASecondIgnoringLaterAnswers)

@@ -121,6 +121,14 @@ protected:
         mManager->DispatchMessages();
     }
     static bool Shown(TWindow* window) { return window && (window->GetFlags() & kWindowShown); }
+    // Shown with every window above it up to the root.
+    static bool Drawn(TWindow* window, TWindow* root)
+    {
+        for (; window && window != root; window = window->GetParent())
+            if (!Shown(window))
+                return false;
+        return window == root;
+    }
     static std::string TextOf(TWindow* window, const char* name)
     {
         auto* text = TWindow::Cast<TText>(window->FindChild(TString(name)));
@@ -343,6 +351,12 @@ TEST_F(ChooseClassmateTest, UsedClassmatesAreHiddenAndAPressMakesTheChoice)
         EXPECT_EQ(Shown(choice->FindChild(Quillory::ChooseClassmate::ButtonName(i))), shown[i]) << i;
         EXPECT_EQ(TextOf(choice, StrFormat("txt%02d_name", i + 1).c_str()),
                   Quillory::ChooseClassmate::ClassmateName(i).c_str());
+        // A used classmate's texts go with the card; nothing floats.
+        for (const char* part : {"_name", "_name_shadow1", "_best", "_subjects"}) {
+            TWindow* text = choice->FindChild(StrFormat("txt%02d%s", i + 1, part));
+            ASSERT_NE(text, nullptr) << i << part;
+            EXPECT_EQ(Drawn(text, choice), shown[i]) << i << part;
+        }
     }
     EXPECT_EQ(TextOf(choice, "txt02_subjects"), "Art, History");
 
