@@ -642,6 +642,7 @@ TEST_F(FrameTest, OverlayWindowsAreDrawnAfterTheModalStackAndDeletedWithTheManag
     overlay->SetSize(50, 50);
     mManager->AddOverlayWindow(std::move(overlay));
     auto early = std::make_unique<Probe>("early", 0);
+    early->SetSize(50, 50);
     Probe* gone = early.get();
     mManager->AddOverlayWindow(std::move(early));
     IdleUntil(gNow + 50);
@@ -653,6 +654,7 @@ TEST_F(FrameTest, OverlayWindowsAreDrawnAfterTheModalStackAndDeletedWithTheManag
 
     // One deleted by other means is forgotten, not drawn nor deleted again.
     delete gone;
+    EXPECT_EQ(Only("early:deleted").size(), 1u);
     gLog.clear();
     mManager->Invalidate();
     gNow += 20;
@@ -660,7 +662,7 @@ TEST_F(FrameTest, OverlayWindowsAreDrawnAfterTheModalStackAndDeletedWithTheManag
     EXPECT_EQ(gLog, (Strings{"screen:draw", "dialog:draw", "overlay:draw"}));
     mManager.reset();
     EXPECT_EQ(Only("overlay:deleted").size(), 1u);
-    EXPECT_EQ(Only("early:deleted").size(), 1u);
+    EXPECT_TRUE(Only("early:deleted").empty()) << "not deleted again";
 }
 
 // ---------------------------------------------------------------- script seam
