@@ -31,7 +31,7 @@ public:
     static constexpr const char* kPrefsKey = "QuillKeyMaps";
     // Earnings from which a player may play with honours.
     static constexpr int32_t kHonorsEarnings = 4000000;
-    // A player's options as the store keeps them: 1 is on.
+    // The keys of a player's switches in the store (0 off, 1 on).
     static constexpr const char* kFullScreenKey = "fullscreen";
     static constexpr const char* kSubtitlesKey = "useSubtitles";
     static constexpr const char* kSoundOffKey = "soundoff";
