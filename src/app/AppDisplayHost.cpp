@@ -54,7 +54,7 @@ void TAppDisplayHost::DisplayChanged()
 
 TTaskList* TAppDisplayHost::GetRestoreTasks()
 {
-    TApplication* application = TApplication::Instance();
+    TApplication* application = TApplication::Current();
     return application ? application->GetRestoreTasks() : nullptr;
 }
 

@@ -112,7 +112,7 @@ private:
 
 } // namespace
 
-TApplication* TApplication::Instance()
+TApplication* TApplication::Current()
 {
     return gInstance;
 }
@@ -370,7 +370,7 @@ TString TApplication::GetClipboardString() const
 
 bool StringToClipboard(const TString& text)
 {
-    TApplication* application = TApplication::Instance();
+    TApplication* application = TApplication::Current();
     if (!application || !application->GetPlatformApp())
         return false;
     return application->GetPlatformApp()->StringToClipboard(text);

@@ -32,8 +32,9 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // The instance; null before construction and after Shutdown.
-    static TApplication* Instance();
+    // The application while it lives: null before construction and after
+    // Shutdown; never made on demand.
+    static TApplication* Current();
 
     // Tears the services down (cursor thread first) and frees the
     // application object. The caller deletes the handle afterwards.

@@ -65,6 +65,28 @@ void SwitchWorkingFolder(const TString& commandLine)
         WriteLog("Cannot change to %s", folder.c_str());
 }
 
+// Undoes what PlatformMain has made, on every way out: the application
+// (which shuts down and deletes the handle), or the handle alone before
+// the application takes it, then the test hook.
+struct TMainCleanup {
+    TPlatformApp* app = nullptr;
+    TApplication* application = nullptr;
+
+    TMainCleanup() = default;
+    TMainCleanup(const TMainCleanup&) = delete;
+    TMainCleanup& operator=(const TMainCleanup&) = delete;
+    ~TMainCleanup()
+    {
+        if (application) {
+            application->Shutdown();
+            delete application;
+        } else {
+            delete app;
+        }
+        OsUnloadTestHook();
+    }
+};
+
 } // namespace
 
 int PlatformMain(const char* commandLine, int32_t showCommand, TGameMain gameMain, bool allowMultiple)
@@ -77,6 +99,7 @@ int PlatformMain(const char* commandLine, int32_t showCommand, TGameMain gameMai
     buffer.push_back('\0');
     char* line = buffer.data();
     void* hookWindow = nullptr;
+    TMainCleanup cleanup;
     std::string executable = OsExecutablePath();
     if (size_t slash = executable.rfind('/'); slash != std::string::npos) {
         if (OsTestHookFn hook = OsLoadTestHook(executable.substr(0, slash + 1) + kTestHookLibrary))
@@ -89,26 +112,18 @@ int PlatformMain(const char* commandLine, int32_t showCommand, TGameMain gameMai
         allowMultiple = true;
 
     TPlatformApp* app = CreateApplication(cmd.c_str(), showCommand, allowMultiple);
-    if (!app) {
-        OsUnloadTestHook();
+    if (!app)
         return -1;
-    }
-    if (app->IsRefused()) {
-        int code = app->GetExitCode();
-        delete app;
-        OsUnloadTestHook();
-        return code;
-    }
+    cleanup.app = app;
+    if (app->IsRefused())
+        return app->GetExitCode();
 
     uint32_t parentValue = 0;
     OsWindow parent = nullptr;
     if (ParseWindowSwitch(cmd.c_str(), parentValue)) {
         parent = parentValue ? OsWindowFromValue(parentValue) : nullptr;
-        if (!parent) {
-            delete app;
-            OsUnloadTestHook();
+        if (!parent)
             return -1;
-        }
     }
     const bool testMode = HasSwitch(cmd.c_str(), "--axtest");
     app->SetHosting(parent, testMode);
@@ -120,12 +135,10 @@ int PlatformMain(const char* commandLine, int32_t showCommand, TGameMain gameMai
     SwitchWorkingFolder(cmd);
 
     TApplication* application = new TApplication(app);
+    cleanup.application = application;
     application->CreateMainWindow();
     if (!app->GetMainWindow()) {
         WriteError("%s cannot start: no main window", app->GetVersionTexts().gameName.c_str());
-        application->Shutdown();
-        delete application;
-        OsUnloadTestHook();
         return -1;
     }
     // In test mode the main window stands as its own host.
@@ -149,9 +162,5 @@ int PlatformMain(const char* commandLine, int32_t showCommand, TGameMain gameMai
     // The hook's window lives outside this program's window table: there
     // is nothing here to post its quit message to.
     (void)hookWindow;
-    const int exitCode = app->GetExitCode();
-    application->Shutdown();
-    delete application;
-    OsUnloadTestHook();
-    return exitCode;
+    return app->GetExitCode();
 }

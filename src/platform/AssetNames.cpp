@@ -437,3 +437,16 @@ TString GetFullPath(const TString& path)
     ToSlashes(p);
     return ToT(OsFullPath(p));
 }
+
+bool IsDiskPath(const TString& resolved)
+{
+    return !resolved.IsEmpty() && resolved[0] == '/';
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/TString.h"
 
@@ -11,6 +12,10 @@
 // a pack locator "@index:offset,size" or a memory locator "&address,size".
 // Empty when the name does not resolve.
 TString ResolveAssetPath(const TString& name, bool mustExist);
+// Whether a resolved name is a file on disk (not a pack entry or memory file).
+bool IsDiskPath(const TString& resolved);
+// The folder part of a path: "." without a slash, "/" for one at the root.
+std::string FolderOf(const std::string& path);
 bool AssetExists(const TString& name);
 
 void RegisterMemoryFile(const TString& name, const void* buffer, uint32_t size);

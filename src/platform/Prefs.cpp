@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -52,19 +53,6 @@ void AppendU32(std::vector<uint8_t>& out, uint32_t v)
 uint64_t CipherLength(uint64_t plain)
 {
     return plain / 8 * 8 + 8;
-}
-
-bool IsDiskPath(const TString& path)
-{
-    return !path.IsEmpty() && path[0] == '/';
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The store's lock file, one per folder and process: the first process to
@@ -133,17 +121,28 @@ TPrefs::~TPrefs()
         DropStoreLock(mLockPath);
 }
 
-void TPrefs::SetCommitHook(TCommitHook hook)
+TPrefs::TCommitHook TPrefs::SetCommitHook(TCommitHook hook)
 {
-    g_commitHook = hook;
+    return std::exchange(g_commitHook, hook);
 }
+
+// One chunk of the file: its tag, where its header starts, and its payload
+// (plain once deciphered).
+struct TPrefs::TChunk {
+    char tag[5] = {};
+    uint64_t at = 0;
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> plain;
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+};
 
 void TPrefs::Load()
 {
     mSlots.clear();
     const TString path = ResolveAssetPath(mFileName, false);
-    TFileHandle* file = OpenAssetFile(mFileName, 0);
-    if (!file) {
+    TFileHandle file;
+    if (!file.Open(mFileName, 0)) {
         // Only a missing file means "no players yet"; one that is there but
         // does not read (no permission, a folder in its place, an I/O error)
         // is kept as it is.
@@ -153,106 +152,117 @@ void TPrefs::Load()
         return;
     }
 
-    const uint64_t size = FileGetSize(file);
+    // Every stop keeps what was read before it.
+    const uint64_t size = file.GetSize();
     uint64_t offset = 0;
-    int current = -1;
-    bool orphanLogged = false;
-    bool cleanEnd = false;
-    std::vector<uint8_t> payload, plain;
-
-    // Every stop below keeps what was read before it.
-    for (;;) {
-        uint8_t header[kChunkHeader];
-        const uint32_t got = FileRead(file, header, kChunkHeader);
-        if (got == 0 && offset >= size) {
-            cleanEnd = true;
-            break;
-        }
-        // The size says the bytes are there: a read error, not damage.
-        if (got < kChunkHeader && offset + kChunkHeader <= size) {
-            MarkUnreadable(path, "a read failed");
-            break;
-        }
-        if (got < kChunkHeader) {
-            WriteLog("TPrefs: %s ends inside a chunk header at %llu", mFileName.c_str(),
-                     (unsigned long long)offset);
-            break;
-        }
-        offset += kChunkHeader;
-        char tag[5] = {char(header[0]), char(header[1]), char(header[2]), char(header[3]), 0};
-        const uint32_t length = ReadU32(header + 4);
-        if (length == 0 || length > kMaxPayload) {
-            WriteLog("TPrefs: %s has a chunk of length %u at %llu", mFileName.c_str(), length,
-                     (unsigned long long)(offset - kChunkHeader));
-            break;
-        }
-        if (length > size - std::min(size, offset)) {
-            WriteLog("TPrefs: %s is cut short inside a chunk at %llu", mFileName.c_str(),
-                     (unsigned long long)(offset - kChunkHeader));
-            break;
-        }
-        payload.resize(length);
-        if (FileRead(file, payload.data(), length) != length) {
-            MarkUnreadable(path, "a read failed");
-            break;
-        }
-        offset += length;
-
-        uint32_t plainLength = length;
-        const uint8_t* data = payload.data();
-        if (tag[0] != 'U') {
-            plain.resize(length);
-            mCipher->Decrypt(payload.data(), length, plain.data(), length, false);
-            plainLength = mCipher->GetLastLength();
-            data = plain.data();
-            // A writer's chunk is always longer than its plain payload; one
-            // that is not could not be written back within the length limit.
-            if (plainLength == 0 || CipherLength(plainLength) > kMaxPayload) {
-                WriteLog("TPrefs: %s has a chunk that does not decipher at %llu", mFileName.c_str(),
-                         (unsigned long long)(offset - length - kChunkHeader));
-                break;
-            }
-        }
-
-        if (std::strcmp(tag, "USER") == 0) {
-            const int index = plainLength >= 2 ? ReadU16(data) : -1;
-            if (index < 0 || index > kMaxSlot) {
-                WriteLog("TPrefs: %s has a bad user chunk (slot %d)", mFileName.c_str(), index);
-                break;
-            }
-            current = index;
-            if (mSlots.size() < size_t(index) + 1)
-                mSlots.resize(size_t(index) + 1);
-        } else if (std::strcmp(tag, "KVPR") == 0) {
-            const uint32_t n = plainLength >= 2 ? ReadU16(data) : 0;
-            const uint8_t* key = data + 2;
-            // The key must end inside its n bytes, the value inside the rest.
-            const bool keyFits = plainLength >= 2 + n && std::memchr(key, 0, n);
-            const uint8_t* value = keyFits ? key + n : key;
-            const uint32_t valueLength = keyFits ? plainLength - 2 - n : 0;
-            if (!keyFits || !std::memchr(value, 0, valueLength)) {
-                WriteLog("TPrefs: %s has a damaged entry", mFileName.c_str());
-                break;
-            }
-            if (current < 0) {
-                // No writer puts an entry before the first slot; skip it.
-                if (!orphanLogged)
-                    WriteLog("TPrefs: %s has entries outside any slot; ignored", mFileName.c_str());
-                orphanLogged = true;
-                continue;
-            }
-            mSlots[current][std::string(reinterpret_cast<const char*>(key))] =
-                std::string(reinterpret_cast<const char*>(value), valueLength);
-        } else {
-            for (int i = 0; i < 4; ++i)
-                if (tag[i] < 0x20 || tag[i] > 0x7E)
-                    tag[i] = '?';
-            WriteLog("TPrefs: %s has an unknown chunk \"%.4s\"", mFileName.c_str(), tag);
-            break;
-        }
+    TLoadState state;
+    TChunk chunk;
+    ChunkRead read;
+    while ((read = ReadChunk(file, size, offset, chunk)) == ChunkRead::Chunk && Decipher(chunk) &&
+           ApplyChunk(chunk, state)) {
     }
-    FileClose(file);
-    mDamaged = !mUnreadable && (!cleanEnd || orphanLogged);
+    if (read == ChunkRead::Failed)
+        MarkUnreadable(path, "a read failed");
+    mDamaged = !mUnreadable && (read != ChunkRead::End || state.orphanLogged);
+}
+
+TPrefs::ChunkRead TPrefs::ReadChunk(TFileHandle& file, uint64_t size, uint64_t& offset, TChunk& chunk) const
+{
+    uint8_t header[kChunkHeader];
+    const uint32_t got = file.Read(header, kChunkHeader);
+    if (got == 0 && offset >= size)
+        return ChunkRead::End;
+    // The size says the bytes are there: a read error, not damage.
+    if (got < kChunkHeader && offset + kChunkHeader <= size)
+        return ChunkRead::Failed;
+    if (got < kChunkHeader) {
+        WriteLog("TPrefs: %s ends inside a chunk header at %llu", mFileName.c_str(), (unsigned long long)offset);
+        return ChunkRead::Damaged;
+    }
+    chunk.at = offset;
+    offset += kChunkHeader;
+    std::memcpy(chunk.tag, header, 4);
+    const uint32_t length = ReadU32(header + 4);
+    if (length == 0 || length > kMaxPayload) {
+        WriteLog("TPrefs: %s has a chunk of length %u at %llu", mFileName.c_str(), length,
+                 (unsigned long long)chunk.at);
+        return ChunkRead::Damaged;
+    }
+    if (length > size - std::min(size, offset)) {
+        WriteLog("TPrefs: %s is cut short inside a chunk at %llu", mFileName.c_str(), (unsigned long long)chunk.at);
+        return ChunkRead::Damaged;
+    }
+    chunk.bytes.resize(length);
+    if (file.Read(chunk.bytes.data(), length) != length)
+        return ChunkRead::Failed;
+    offset += length;
+    return ChunkRead::Chunk;
+}
+
+bool TPrefs::Decipher(TChunk& chunk) const
+{
+    chunk.data = chunk.bytes.data();
+    chunk.length = uint32_t(chunk.bytes.size());
+    if (chunk.tag[0] == 'U')
+        return true;
+    chunk.plain.resize(chunk.length);
+    mCipher->Decrypt(chunk.bytes.data(), chunk.length, chunk.plain.data(), chunk.length, false);
+    chunk.data = chunk.plain.data();
+    chunk.length = mCipher->GetLastLength();
+    // A writer's chunk is always longer than its plain payload; one that is
+    // not could not be written back within the length limit.
+    if (chunk.length == 0 || CipherLength(chunk.length) > kMaxPayload) {
+        WriteLog("TPrefs: %s has a chunk that does not decipher at %llu", mFileName.c_str(),
+                 (unsigned long long)chunk.at);
+        return false;
+    }
+    return true;
+}
+
+bool TPrefs::ApplyChunk(const TChunk& chunk, TLoadState& state)
+{
+    const uint8_t* data = chunk.data;
+    const uint32_t length = chunk.length;
+    if (std::strcmp(chunk.tag, "USER") == 0) {
+        const int index = length >= 2 ? ReadU16(data) : -1;
+        if (index < 0 || index > kMaxSlot) {
+            WriteLog("TPrefs: %s has a bad user chunk (slot %d)", mFileName.c_str(), index);
+            return false;
+        }
+        state.current = index;
+        if (mSlots.size() < size_t(index) + 1)
+            mSlots.resize(size_t(index) + 1);
+        return true;
+    }
+    if (std::strcmp(chunk.tag, "KVPR") == 0) {
+        const uint32_t n = length >= 2 ? ReadU16(data) : 0;
+        const uint8_t* key = data + 2;
+        // The key must end inside its n bytes, the value inside the rest.
+        const bool keyFits = length >= 2 + n && std::memchr(key, 0, n);
+        const uint8_t* value = keyFits ? key + n : key;
+        const uint32_t valueLength = keyFits ? length - 2 - n : 0;
+        if (!keyFits || !std::memchr(value, 0, valueLength)) {
+            WriteLog("TPrefs: %s has a damaged entry", mFileName.c_str());
+            return false;
+        }
+        if (state.current < 0) {
+            // No writer puts an entry before the first slot; skip it.
+            if (!state.orphanLogged)
+                WriteLog("TPrefs: %s has entries outside any slot; ignored", mFileName.c_str());
+            state.orphanLogged = true;
+            return true;
+        }
+        mSlots[state.current][std::string(reinterpret_cast<const char*>(key))] =
+            std::string(reinterpret_cast<const char*>(value), valueLength);
+        return true;
+    }
+    char tag[5];
+    std::memcpy(tag, chunk.tag, sizeof tag);
+    for (int i = 0; i < 4; ++i)
+        if (tag[i] < 0x20 || tag[i] > 0x7E)
+            tag[i] = '?';
+    WriteLog("TPrefs: %s has an unknown chunk \"%.4s\"", mFileName.c_str(), tag);
+    return false;
 }
 
 void TPrefs::MarkUnreadable(const TString& path, const char* what)

@@ -9,6 +9,7 @@
 #include "platform/TString.h"
 
 class TEncryptor;
+class TFileHandle;
 
 // Per-user preferences: text values under text keys, kept in
 // "user:prefs.dat". Slot 0 is shared by all users and addressed as user -1;
@@ -71,14 +72,33 @@ public:
 
     // Called by Save after the temporary file is complete and synced, just
     // before it replaces the old file; returning false abandons the save
-    // there, as a crash would. For tests; null removes it.
+    // there, as a crash would. For tests; null removes it. Answers the hook
+    // it replaces.
     using TCommitHook = bool (*)();
-    static void SetCommitHook(TCommitHook hook);
+    static TCommitHook SetCommitHook(TCommitHook hook);
 
 private:
     using TSlot = std::map<std::string, std::string>;  // value bytes include the NUL
 
+    // Loading: each chunk is read, deciphered and applied in turn; the
+    // first that fails stops the load and keeps what came before it.
+    struct TChunk;
+    struct TLoadState {
+        int current = -1;           // the slot the entries go to
+        bool orphanLogged = false;  // entries were found before any slot
+    };
+    enum class ChunkRead { Chunk, End, Damaged, Failed };
+
     void Load();
+    // The chunk at `offset`, which moves past it. End at the file's end;
+    // Failed when a read fails where the size says bytes are; Damaged
+    // (logged) when the file is cut short or the length is wrong.
+    ChunkRead ReadChunk(TFileHandle& file, uint64_t size, uint64_t& offset, TChunk& chunk) const;
+    // Points the chunk's data at its plain payload ("U..." chunks are
+    // plain); false (logged) when it does not decipher.
+    bool Decipher(TChunk& chunk) const;
+    // Takes a slot or an entry into the store; false (logged) when damaged.
+    bool ApplyChunk(const TChunk& chunk, TLoadState& state);
     std::vector<uint8_t> BuildFile() const;
     // Keeps the file at `path` under the damaged-file name (logged).
     void KeepDamagedFile(const TString& path) const;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,12 +19,6 @@ namespace {
 const TReplaceFileCalls kSystemCalls = {&::write, &::fsync, &::close};
 const TReplaceFileCalls* gCalls = &kSystemCalls;
 
-// A resolved name that is a file on disk (not a pack entry or memory file).
-bool IsDiskPath(const TString& path)
-{
-    return !path.IsEmpty() && path[0] == '/';
-}
-
 bool SyncFolder(const std::string& path)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -32,14 +27,6 @@ bool SyncFolder(const std::string& path)
     const bool ok = fsync(fd) == 0;
     close(fd);
     return ok;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A new file at `path`, never one that is there already nor a link's
@@ -89,9 +76,10 @@ bool WriteAndClose(int fd, const void* bytes, uint32_t size)
 
 } // namespace
 
-void SetReplaceFileCalls(const TReplaceFileCalls* calls)
+const TReplaceFileCalls* SetReplaceFileCalls(const TReplaceFileCalls* calls)
 {
-    gCalls = calls ? calls : &kSystemCalls;
+    const TReplaceFileCalls* previous = std::exchange(gCalls, calls ? calls : &kSystemCalls);
+    return previous == &kSystemCalls ? nullptr : previous;
 }
 
 bool ReplaceFileWhole(const TString& name, const TString& tempName, const void* bytes, uint32_t size,

@@ -22,9 +22,10 @@ bool ReplaceFileWhole(const TString& name, const TString& tempName, const void* 
 
 // The system calls the write goes through; tests put failing ones in place
 // (a full disk at the write, the sync or the close). Null: the system's.
+// Answers the calls it replaces (null for the system's).
 struct TReplaceFileCalls {
     ssize_t (*write)(int fd, const void* bytes, size_t size);
     int (*fsync)(int fd);
     int (*close)(int fd);
 };
-void SetReplaceFileCalls(const TReplaceFileCalls* calls);
+const TReplaceFileCalls* SetReplaceFileCalls(const TReplaceFileCalls* calls);

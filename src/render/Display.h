@@ -41,6 +41,7 @@ public:
     // until one full-screen creation has succeeded in this run, the
     // compatibility message box. Little free video memory (below 16 MiB)
     // lowers the colour depth to 16 bits.
+    // Here it makes the GfxDisplay (over GL, or recording) and sets its mode.
     GfxResult CreateDirectDraw(OsWindow window, int32_t width, int32_t height, int32_t depth,
                                uint32_t packed);
     // A window with a client area of width x height (unless

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "os/audio/AudioLog.h"
 #include "os/gfx/GfxDevice.h"
@@ -136,9 +137,9 @@ TPlatform* GetPlatform()
     return gPlatform.load();
 }
 
-void TPlatform::SetSleepHook(void (*sleep)(int32_t ms))
+TPlatform::TSleepHook TPlatform::SetSleepHook(TSleepHook sleep)
 {
-    gSleepHook = sleep;
+    return std::exchange(gSleepHook, sleep);
 }
 
 TPlatformData::TPlatformData() : mContext(std::make_unique<TDXContext>()) {}

@@ -136,8 +136,9 @@ public:
     TTextureData* CreateTextureData();
 
     // Tests: the sleeps of the frame and restore code. Null restores the
-    // real one.
-    static void SetSleepHook(void (*sleep)(int32_t ms));
+    // real one. Answers the hook it replaces.
+    using TSleepHook = void (*)(int32_t ms);
+    static TSleepHook SetSleepHook(TSleepHook sleep);
 
 private:
     struct ModeRequest;

@@ -35,8 +35,8 @@ public:
 
     // Taken from the context after a successful mode set; null while no
     // mode is set. The device changes with every mode set.
-    GfxDisplay* mDirectDraw = nullptr;
-    GfxDisplay* mDirect3D = nullptr;
+    GfxDisplay* mDirectDraw = nullptr;  // here the context's GfxDisplay (GL or recording backend)
+    GfxDisplay* mDirect3D = nullptr;    // here the same GfxDisplay: one object serves both roles
     GfxDevice* mDevice = nullptr;
     std::unique_ptr<TDXContext> mContext;
     GfxSurface* mRenderTarget = nullptr;     // the device's current target

@@ -1,6 +1,7 @@
 #include "render/TextureData.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "os/gfx/GfxDisplay.h"
 #include "os/gfx/GfxSurface.h"
@@ -50,9 +51,9 @@ bool TTextureData::Load(const TString& fileName, const TString& maskFileName)
     return gLoader ? gLoader(*this, fileName, maskFileName) : LoadTextureFiles(*this, fileName, maskFileName);
 }
 
-void SetTextureLoader(TTextureLoader loader)
+TTextureLoader SetTextureLoader(TTextureLoader loader)
 {
-    gLoader = loader;
+    return std::exchange(gLoader, loader);
 }
 
 void SetTextureDataResolver(TTextureDataResolver resolver)

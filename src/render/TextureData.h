@@ -69,9 +69,9 @@ public:
 };
 
 // Replaces the loader behind TTextureData::Load (tests); null puts the
-// image decoders' loader back.
+// image decoders' loader back. Answers the loader it replaces.
 using TTextureLoader = bool (*)(TTextureData& data, const TString& fileName, const TString& maskFileName);
-void SetTextureLoader(TTextureLoader loader);
+TTextureLoader SetTextureLoader(TTextureLoader loader);
 
 // The texture surface over the graphics device.
 //

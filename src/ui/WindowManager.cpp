@@ -63,10 +63,9 @@ TWindowManager::~TWindowManager()
     while (!mModals.empty())
         PopModal();
     DeletePending();
-    std::vector<TWindow*> overlays;
+    std::vector<std::unique_ptr<TWindow>> overlays;
     overlays.swap(mOverlays);
-    for (TWindow* window : overlays)
-        delete window;
+    overlays.clear();
     // Windows destroyed above may have posted messages; they go with the queue.
     mQueue.clear();
     if (gWindowManager == this)
@@ -421,10 +420,10 @@ void TWindowManager::DrawHoverOutline()
     renderer->PopViewport();
 }
 
-void TWindowManager::AddOverlayWindow(TWindow* window)
+void TWindowManager::AddOverlayWindow(std::unique_ptr<TWindow> window)
 {
-    if (window && std::find(mOverlays.begin(), mOverlays.end(), window) == mOverlays.end())
-        mOverlays.push_back(window);
+    if (window)
+        mOverlays.push_back(std::move(window));
 }
 
 // ---------------------------------------------------------------- modal stack
@@ -602,7 +601,14 @@ void TWindowManager::WindowDestroyed(TWindow* window)
     TModalWindow::ForgetWindow(window);
     TMessage::ForgetWindow(window);
     Erase(mPending, window);
-    Erase(mOverlays, window);
+    // Deleted by other means: the overlay's owner lets it go.
+    for (auto it = mOverlays.begin(); it != mOverlays.end(); ++it) {
+        if (it->get() == window) {
+            it->release();
+            mOverlays.erase(it);
+            break;
+        }
+    }
     if (mScript)
         mScript->ForgetWindow(window);
     for (auto it = mModals.begin(); it != mModals.end(); ++it) {

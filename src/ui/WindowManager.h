@@ -100,8 +100,9 @@ public:
     // Texture the whole screen is rendered into first (empty = none).
     void SetRenderTarget(TTextureRef target) { mRenderTarget = std::move(target); }
     const TTextureRef& GetRenderTarget() const { return mRenderTarget; }
-    // Windows drawn over the modal stack in every frame (owned).
-    void AddOverlayWindow(TWindow* window);
+    // Windows drawn over the modal stack in every frame; each goes with the
+    // manager, or before it when deleted by other means.
+    void AddOverlayWindow(std::unique_ptr<TWindow> window);
 
     // Movie flags: while a movie plays no frame is drawn; the movie input
     // flag tells the window procedure that the movie takes the input.
@@ -157,7 +158,9 @@ public:
     void DeferDelete(TWindow* window);
     // True for a window waiting for deletion or inside one.
     bool IsPendingDelete(const TWindow* window) const;
-    // Called by the window destructor: forgets every pointer to the window.
+    // Called by the window destructor: forgets every pointer to the window
+    // (the manager's own, listed together below, and those the modal
+    // windows, the queued messages and the script hold).
     void WindowDestroyed(TWindow* window);
 
     // Quit was asked for (by a type-5 message or an empty stack entry).
@@ -176,23 +179,25 @@ private:
     bool IsActive() const;
 
     TTextureRef mRenderTarget;
+    // The windows the manager points to; WindowDestroyed clears each.
     TModalWindow* mRoot = nullptr;
+    std::vector<TModalWindow*> mModals; // back = top
+    std::vector<TWindow*> mPending;
+    std::vector<std::unique_ptr<TWindow>> mOverlays;
+    TWindow* mHover = nullptr;
+    std::vector<TWindow*> mCapture; // front = first
+    TWindow* mFocus = nullptr;
+
     bool mTreeChanged = false;
     uint32_t mLastFrameTime = 0;
     uint32_t mFrameInterval;
     uint32_t mPresented = 0;
-    std::vector<TModalWindow*> mModals; // back = top
-    std::vector<TWindow*> mPending;
-    std::vector<TWindow*> mOverlays;
     std::atomic<bool> mMoviePlaying{false};
     std::atomic<bool> mMovieInput{false};
     bool mInputCovered = false;
     bool mTopModalOnly = false;
     bool mNeedsRedraw = true;
     bool mOutlineHover = false;
-    TWindow* mHover = nullptr;
-    std::vector<TWindow*> mCapture; // front = first
-    TWindow* mFocus = nullptr;
     TWindowScriptHooks* mScript = nullptr;
     std::deque<TMessagePtr> mQueue; // FIFO
     std::vector<std::unique_ptr<TMessageListener>> mListeners; // null: removed while offering

@@ -202,7 +202,7 @@ TEST_F(ApplicationTest, HandleLoadsSettingsAndTearsEverythingDown)
     app->SetDataFolders(user.c_str(), user.c_str(), user.c_str());
     ASSERT_EQ(chdir(mTemp.c_str()), 0); // as "-wd=" does
     auto* handle = new TApplication(app);
-    EXPECT_EQ(TApplication::Instance(), handle);
+    EXPECT_EQ(TApplication::Current(), handle);
     EXPECT_STREQ(GetConfig("a").c_str(), "2");
     const TVersionTexts& texts = app->GetVersionTexts();
     EXPECT_STREQ(GetConfig("gamename").c_str(), texts.gameName.c_str()) << "the version block wins";
@@ -249,7 +249,7 @@ TEST_F(ApplicationTest, HandleLoadsSettingsAndTearsEverythingDown)
     EXPECT_NE(std::memcmp(&a, &b, sizeof a), 0);
 
     handle->Shutdown();
-    EXPECT_EQ(TApplication::Instance(), nullptr);
+    EXPECT_EQ(TApplication::Current(), nullptr);
     EXPECT_EQ(GetPlatformApp(), nullptr);
     EXPECT_EQ(GetWindowManager(), nullptr);
     EXPECT_EQ(GetAssetManager(), nullptr);

@@ -488,3 +488,17 @@ TEST_F(AssetNamesTest, FullPathIsAbsoluteAndNormalised)
     EXPECT_EQ(exe.back(), '/');
     EXPECT_TRUE(fs::exists(exe + "test_platform"));
 }
+
+TEST(AssetPathTest, DiskPathsAndTheirFolders)
+{
+    EXPECT_TRUE(IsDiskPath(TString("/home/a/prefs.dat")));
+    for (const char* other : {"", "@0:12,40", "&1234,5", "user:prefs.dat", "prefs.dat"})
+        EXPECT_FALSE(IsDiskPath(TString(other))) << other;
+
+    const struct {
+        const char* path;
+        const char* folder;
+    } cases[] = {{"/home/a/prefs.dat", "/home/a"}, {"/prefs.dat", "/"}, {"prefs.dat", "."}, {"a/b/", "a/b"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+}

@@ -4,6 +4,7 @@
 #include "platform/Prefs.h"
 #include "platform/Settings.h"
 #include "support/FileBytes.h"
+#include "support/ScopedHook.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -127,9 +128,10 @@ TEST_F(PrefsDamagedSaveTest, NewerDamageReplacesAnOlderKeptFile)
     WriteAll(mFile, damaged);
     std::remove(mKept.c_str());
     TPrefs again(true);
-    TPrefs::SetCommitHook([] { return false; });
-    EXPECT_FALSE(again.Save());
-    TPrefs::SetCommitHook(nullptr);
+    {
+        TScopedHook crash(&TPrefs::SetCommitHook, [] { return false; });
+        EXPECT_FALSE(again.Save());
+    }
     EXPECT_FALSE(Exists(mKept));
     EXPECT_TRUE(again.IsDamaged());
     EXPECT_TRUE(again.Save());

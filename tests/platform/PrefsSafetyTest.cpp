@@ -6,6 +6,7 @@
 #include "platform/ReplaceFile.h"
 #include "platform/Settings.h"
 #include "support/FileBytes.h"
+#include "support/ScopedHook.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,6 @@ protected:
     }
     void TearDown() override
     {
-        SetReplaceFileCalls(nullptr);
         ClearConfig();
         ClearRegisteredFiles();
     }
@@ -84,13 +84,12 @@ TEST_F(PrefsSafetyTest, AFullDiskKeepsThePlayers)
 {
     const std::string before = StorePlayers(mFile);
     static const TReplaceFileCalls kFull = {&::write, &::fsync, &CloseFull};
-    SetReplaceFileCalls(&kFull);
     {
+        TScopedHook full(&SetReplaceFileCalls, &kFull);
         TPrefs prefs(true);
         prefs.SetString("name", "Cy", 2, true);
         EXPECT_FALSE(prefs.Save());
     }
-    SetReplaceFileCalls(nullptr);
     EXPECT_EQ(ReadAll(mFile), before);
     ExpectPlayers();
     EXPECT_EQ(mLog.Count("Could not write"), 2);

@@ -2,6 +2,7 @@
 #include "platform/Encryptor.h"
 #include "platform/Prefs.h"
 #include "platform/Settings.h"
+#include "support/ScopedHook.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,6 @@ protected:
     }
     void TearDown() override
     {
-        TPrefs::SetCommitHook(nullptr);
         ClearConfig();
         ClearRegisteredFiles();
     }
@@ -362,14 +362,13 @@ TEST_F(PrefsTest, InterruptedSaveLeavesTheOldFile)
     const Bytes before = ReadBytes(mFile);
     ASSERT_FALSE(before.empty());
 
-    TPrefs::SetCommitHook([] { return false; });  // "crash" before the rename
     {
+        TScopedHook crash(&TPrefs::SetCommitHook, [] { return false; });  // "crash" before the rename
         TPrefs prefs(true);
         prefs.SetString("a", "new", 0, false);
         prefs.SetString("b", "more", 1, true);
         EXPECT_FALSE(prefs.Save());
     }
-    TPrefs::SetCommitHook(nullptr);
     EXPECT_EQ(ReadBytes(mFile), before);
     ASSERT_TRUE(Exists(mTemp));
     {

@@ -3,6 +3,7 @@
 // a folder.
 #include "platform/AssetNames.h"
 #include "platform/ReplaceFile.h"
+#include "support/ScopedHook.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -149,9 +150,10 @@ TEST_F(ReplaceFileTest, AFailureAtAnyStepKeepsTheOldFile)
     ASSERT_TRUE(Replace("user:f", "the good file"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetReplaceFileCalls(&c.calls);
-        EXPECT_FALSE(Replace("user:f", "a new file that does not fit"));
-        SetReplaceFileCalls(nullptr);
+        {
+            TScopedHook failing(&SetReplaceFileCalls, &c.calls);
+            EXPECT_FALSE(Replace("user:f", "a new file that does not fit"));
+        }
         EXPECT_EQ(Read(mUser + "/f"), "the good file");
         EXPECT_EQ(Names(""), std::vector<std::string>{"f"});
     }
@@ -176,3 +178,18 @@ TEST_F(ReplaceFileTest, TheTemporaryFileIsThisProcesssOwnAndNew)
 }
 
 } // namespace
+
+TEST(ScopedHookTest, PutsBackTheCallsItReplaced)
+{
+    static const TReplaceFileCalls kFirst = {&::write, &::fsync, &::close};
+    static const TReplaceFileCalls kSecond = {&::write, &::fsync, &::close};
+    {
+        TScopedHook outer(&SetReplaceFileCalls, &kFirst);
+        {
+            TScopedHook inner(&SetReplaceFileCalls, &kSecond);
+            EXPECT_EQ(SetReplaceFileCalls(&kSecond), &kSecond);
+        }
+        EXPECT_EQ(SetReplaceFileCalls(&kFirst), &kFirst);
+    }
+    EXPECT_EQ(SetReplaceFileCalls(nullptr), nullptr) << "the system's calls are back";
+}

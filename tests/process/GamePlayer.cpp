@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "game/base/ScreenSize.h"
 #include "support/ImageWriter.h"
 
 using namespace std::chrono_literals;
@@ -180,8 +181,8 @@ void GamePlayer::Screenshot(const char* what)
         return;
     const std::vector<unsigned long> pixels = Pixels(kWhole);
     TPngSpec spec;
-    spec.width = uint32_t(800 * PictureScale());
-    spec.height = uint32_t(600 * PictureScale());
+    spec.width = uint32_t(kScreenWidth * PictureScale());
+    spec.height = uint32_t(kScreenHeight * PictureScale());
     char name[96];
     std::snprintf(name, sizeof name, "%02d-%s.png", ++mShots, what);
     ASSERT_EQ(pixels.size(), size_t(spec.width) * spec.height) << "the picture for " << name << " was not read";

@@ -10,12 +10,14 @@
 #include <sstream>
 #include <thread>
 
+#include "game/base/ScreenSize.h"
+
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kPictureWidth = 800;
-constexpr int kPictureHeight = 600;
+constexpr int kPictureWidth = kScreenWidth;
+constexpr int kPictureHeight = kScreenHeight;
 
 } // namespace
 

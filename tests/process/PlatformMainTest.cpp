@@ -86,7 +86,7 @@ void TestGameMain(TApplication* application, const char* commandLine)
     Seen& seen = gSeen;
     ++seen.calls;
     seen.commandLine = commandLine ? commandLine : "";
-    seen.sameInstance = application == TApplication::Instance();
+    seen.sameInstance = application == TApplication::Current();
     seen.haveWindowManager = application->GetWindowManager() != nullptr;
     seen.soundThread = application->GetSoundManager() && application->GetSoundManager()->IsThreadRunning();
     TPlatformApp* app = application->GetPlatformApp();
@@ -171,7 +171,7 @@ TEST(PlatformMain, StartUpRunsTheGameOnceAndShutsDown)
     EXPECT_TRUE(gSeen.completionOnMainThread);
 
     // Everything is gone afterwards.
-    EXPECT_EQ(TApplication::Instance(), nullptr);
+    EXPECT_EQ(TApplication::Current(), nullptr);
     EXPECT_EQ(GetPlatformApp(), nullptr);
     EXPECT_TRUE(GetConfig("version").IsEmpty());
     EXPECT_TRUE(gSettingsMap.empty());
@@ -203,7 +203,7 @@ TEST(PlatformMain, ForeignParentWindowEndsStartUpWithMinusOne)
         EXPECT_EQ(PlatformMain(line, 1, &CountingGameMain, false), -1) << line;
         EXPECT_EQ(gGameCalls, 0) << line;
         EXPECT_EQ(GetPlatformApp(), nullptr) << line;
-        EXPECT_EQ(TApplication::Instance(), nullptr) << line;
+        EXPECT_EQ(TApplication::Current(), nullptr) << line;
         EXPECT_EQ(GetWindowManager(), nullptr) << line;
     }
 }

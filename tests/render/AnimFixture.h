@@ -4,6 +4,7 @@
 // fake image loader that knows a few names and sizes.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "render/TextureData.h"
 #include "support/AnmWriter.h"
 #include "support/HeadlessDisplay.h"
+#include "support/ScopedHook.h"
 
 class AnimFixture : public DisplayFixture {
 protected:
@@ -48,14 +50,14 @@ protected:
         InstallPlatformRenderDevice();
         sheets = {{"anim/sheet.png", 128}, {"sheet.png", 64}, {"anim/mask.png", 128}, {"other.png", 32}};
         loads.clear();
-        SetTextureLoader(FakeLoad);
+        textureLoader.emplace(&SetTextureLoader, FakeLoad);
         GfxRecordingLog().Clear();
     }
 
     void TearDown() override
     {
         TRenderer::Shutdown();
-        SetTextureLoader(nullptr);
+        textureLoader.reset();
         DisplayFixture::TearDown();
     }
 
@@ -95,6 +97,7 @@ protected:
     }
 
     std::map<std::string, std::string> files;
+    std::optional<TScopedHook<TTextureLoader>> textureLoader;
 };
 
 // The four corners of a recorded quad: position and texture coordinates.

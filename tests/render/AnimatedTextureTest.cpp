@@ -7,6 +7,7 @@
 
 #include "platform/AssetManager.h"
 #include "support/ImageWriter.h"
+#include "support/ScopedHook.h"
 
 namespace {
 
@@ -520,7 +521,7 @@ TEST_F(AnimatedTextureTest, ADeviceRestoreLoadsTheSheetAgainFromWhereItCame)
 
 TEST_F(AnimatedTextureTest, ASheetAndItsMaskDecodeWithTheMasksRedAsAlpha)
 {
-    SetTextureLoader(nullptr); // the image decoders
+    TScopedHook decoders(&SetTextureLoader, nullptr); // the image decoders
     // An 8 x 4 sheet: frame 0 red, frame 1 green; the mask's red channel
     // 0x40 over frame 0 and 0xC0 over frame 1.
     TPngSpec sheet, mask;

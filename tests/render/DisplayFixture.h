@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,7 @@
 #include "render/DXContext.h"
 #include "render/Platform.h"
 #include "render/PlatformData.h"
+#include "support/ScopedHook.h"
 #include "support/TempFolder.h"
 #include "support/TestDisplayHost.h"
 
@@ -85,6 +87,7 @@ protected:
     std::string userFolder, commonFolder, desktopFolder;
     OsWindow window = nullptr;
     TPlatform* platform = nullptr;
+    std::optional<TScopedHook<TPlatform::TSleepHook>> sleepHook;
 
     void SetUp() override
     {
@@ -104,7 +107,7 @@ protected:
         GfxSetMessageBoxMode(GfxBoxMode::LogOnly);
         GfxSetMessageBoxHook([this](OsWindow owner, const std::string& caption, const std::string& text,
                                     GfxBoxIcon icon) { boxes.push_back({owner, caption, text, icon}); });
-        TPlatform::SetSleepHook(OnSleep);
+        sleepHook.emplace(&TPlatform::SetSleepHook, OnSleep);
 
         host = std::make_unique<TTestDisplayHost>();
         assets = std::make_unique<TAssetManager>();
@@ -145,7 +148,7 @@ protected:
         GfxSetMessageBoxMode(GfxBoxMode::Auto);
         GfxInjectReset();
         GfxSetBackend(GfxBackend::Gl);
-        TPlatform::SetSleepHook(nullptr);
+        sleepHook.reset();
         SetCommandLineText("");
         ClearRegisteredFiles();
         unsetenv("XDG_DATA_HOME");

@@ -3,6 +3,7 @@
 #include "os/gfx/GfxSurface.h"
 #include "render/TestTexture.h"
 #include "render/TextureData.h"
+#include "support/ScopedHook.h"
 
 namespace {
 
@@ -15,11 +16,7 @@ protected:
         ASSERT_TRUE(platform->IsDeviceReady());
     }
 
-    void TearDown() override
-    {
-        SetTextureLoader(nullptr);
-        DisplayFixture::TearDown();
-    }
+    void TearDown() override { DisplayFixture::TearDown(); }
 
     void SquareOnlyDevice()
     {
@@ -174,7 +171,7 @@ TEST_F(TextureDataTest, RestoreRebuildsOrFlagsTheDisplayBroken)
     // From its file through the loader.
     static std::vector<std::string> loads;
     loads.clear();
-    SetTextureLoader([](TTextureData& data, const TString& file, const TString& mask) {
+    TScopedHook loader(&SetTextureLoader, [](TTextureData& data, const TString& file, const TString& mask) {
         loads.push_back(std::string(file.c_str()) + "|" + mask.c_str());
         return data.CreateSurface(4, 4) && file != "bad.png";
     });

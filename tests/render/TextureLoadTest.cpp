@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "render/TextureData.h"
 #include "support/HeadlessDisplay.h"
 #include "support/ImageWriter.h"
+#include "support/ScopedHook.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -57,7 +59,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(mLog.Path().empty());
-        SetTextureLoader(nullptr);
+        mTextureLoader.emplace(&SetTextureLoader, nullptr);
         mDisplay = std::make_unique<THeadlessDisplay>();
     }
     void TearDown() override
@@ -100,6 +102,7 @@ protected:
     TTempLogFolder mLog{"textureload"};
     std::unique_ptr<THeadlessDisplay> mDisplay;
     std::vector<std::unique_ptr<Bytes>> mFiles;
+    std::optional<TScopedHook<TTextureLoader>> mTextureLoader;
 };
 
 // The pixel at (x, y) of the data's surface.

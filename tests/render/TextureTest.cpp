@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "os/gfx/GfxSurface.h"
 #include "platform/AssetMap.h"
@@ -14,6 +15,7 @@
 #include "render/TestTexture.h"
 #include "render/Texture.h"
 #include "support/HeadlessDisplay.h"
+#include "support/ScopedHook.h"
 
 namespace {
 
@@ -96,14 +98,14 @@ protected:
         InstallPlatformRenderDevice();
         gFiles = {{"ui/b.png", {6, 4, 1}}, {"ui/c.png", {6, 4, 2}}, {"ui/big.png", {300, 200, 3}}};
         gLoads.clear();
-        SetTextureLoader(FakeLoad);
+        mTextureLoader.emplace(&SetTextureLoader, FakeLoad);
         GfxRecordingLog().Clear();
     }
 
     void TearDown() override
     {
         TRenderer::Shutdown();
-        SetTextureLoader(nullptr);
+        mTextureLoader.reset();
         DisplayFixture::TearDown();
     }
 
@@ -117,6 +119,8 @@ protected:
             Renderer().EndDraw(true);
         }
     }
+
+    std::optional<TScopedHook<TTextureLoader>> mTextureLoader;
 };
 
 std::string FormatKey(const void* texture)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "render/Platform.h"
 #include "render/PlatformData.h"
 #include "render/Renderer.h"
+#include "support/ScopedHook.h"
 #include "support/TempFolder.h"
 #include "support/TestDisplayHost.h"
 
@@ -36,7 +38,7 @@ public:
         GfxSetBackend(GfxBackend::Recording);
         GfxInjectReset();
         GfxSetMessageBoxMode(GfxBoxMode::LogOnly);
-        TPlatform::SetSleepHook(NoSleep);
+        mSleepHook.emplace(&TPlatform::SetSleepHook, NoSleep);
         // The display's settings file lives in the common folder.
         SetAssetFolders(mFolder.Path().c_str(), mFolder.Path().c_str(), mFolder.Path().c_str());
 
@@ -62,7 +64,7 @@ public:
         mPlatform.reset();
         OsDestroyWindow(mWindow);
         OsResetMessageState();
-        TPlatform::SetSleepHook(nullptr);
+        mSleepHook.reset();
         GfxInjectReset();
         GfxSetMessageBoxMode(mOldBoxMode);
         GfxSetBackend(mOldBackend);
@@ -85,6 +87,7 @@ private:
     TTestDisplayHost mHost;
     OsWindow mWindow = nullptr;
     std::unique_ptr<TPlatform> mPlatform;
+    std::optional<TScopedHook<TPlatform::TSleepHook>> mSleepHook;
 };
 
 // A rectangle fill drawn inside a frame: a fan of four untextured corners.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "render/TextureLoad.h"
 #include "render/VecFont.h"
 #include "support/HeadlessDisplay.h"
+#include "support/ScopedHook.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -40,7 +42,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(mLog.Path().empty());
-        SetTextureLoader(nullptr);
+        mTextureLoader.emplace(&SetTextureLoader, nullptr);
         SetAssetManager(&mAssets);
         mDisplay = std::make_unique<THeadlessDisplay>();
         // Every generated file under the name the game opens it by.
@@ -95,6 +97,7 @@ protected:
     TAssetManager mAssets;
     std::unique_ptr<THeadlessDisplay> mDisplay;
     std::vector<std::unique_ptr<Bytes>> mFiles;
+    std::optional<TScopedHook<TTextureLoader>> mTextureLoader;
 };
 
 TEST_F(AnimSheetsTest, EverySheetLoadsWithItsFramesInsideItsImage)

@@ -1,6 +1,7 @@
 #include "ManagerTestSupport.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "render/TestTexture.h"
 #include "ui/LayeredWindow.h"
@@ -637,10 +638,23 @@ TEST_F(FrameTest, ScreenShowsTheRenderTargetWithItsTopLeftCornerAtTheOrigin)
 TEST_F(FrameTest, OverlayWindowsAreDrawnAfterTheModalStackAndDeletedWithTheManager)
 {
     PushDialog("dialog");
-    auto* overlay = new Probe("overlay", 0);
+    auto overlay = std::make_unique<Probe>("overlay", 0);
     overlay->SetSize(50, 50);
-    mManager->AddOverlayWindow(overlay);
+    mManager->AddOverlayWindow(std::move(overlay));
+    auto early = std::make_unique<Probe>("early", 0);
+    early->SetSize(50, 50);
+    Probe* gone = early.get();
+    mManager->AddOverlayWindow(std::move(early));
     IdleUntil(gNow + 50);
+    gLog.clear();
+    mManager->Invalidate();
+    gNow += 20;
+    mManager->HandleEvent(Ev(kEventIdle));
+    EXPECT_EQ(gLog, (Strings{"screen:draw", "dialog:draw", "overlay:draw", "early:draw"}));
+
+    // One deleted by other means is forgotten, not drawn nor deleted again.
+    delete gone;
+    EXPECT_EQ(Only("early:deleted").size(), 1u);
     gLog.clear();
     mManager->Invalidate();
     gNow += 20;
@@ -648,6 +662,7 @@ TEST_F(FrameTest, OverlayWindowsAreDrawnAfterTheModalStackAndDeletedWithTheManag
     EXPECT_EQ(gLog, (Strings{"screen:draw", "dialog:draw", "overlay:draw"}));
     mManager.reset();
     EXPECT_EQ(Only("overlay:deleted").size(), 1u);
+    EXPECT_TRUE(Only("early:deleted").empty()) << "not deleted again";
 }
 
 // ---------------------------------------------------------------- script seam

@@ -141,7 +141,7 @@ int main(int argc, char** argv)
         hold->AddPrerequisite(KEvent::MakeWaitTime(0xFFFFFFF0u));
         std::shared_ptr<KEvent::Event> out;
         KAnim::MakeMoneyAnim(out, record.correctCount, nullptr, hold);
-        std::shared_ptr<KAnim::MultiAnim> ladder = KAnim::GetMoneyDisplay();
+        std::shared_ptr<KAnim::MultiAnim> ladder = KAnim::MoneyDisplay::Instance()->Get();
         TRenderer* renderer = TRenderer::Get();
         for (int i = 0; i < 2000 && ladder->GetTrackCount() > 3; ++i) {
             Step();
@@ -188,7 +188,7 @@ int main(int argc, char** argv)
         KEvent::EventManager::Instance()->SkipAll();
         manager.reset();
         KAnim::SetMoneyDisplayParent(nullptr);
-        KAnim::ReleaseMoneyDisplay();
+        KAnim::MoneyDisplay::Destroy();
         ShowController::Destroy();
         Quillory::IdleAnimController::Destroy();
         KEvent::EventManager::Destroy();

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
         hold->AddPrerequisite(KEvent::MakeWaitTime(0xFFFFFFF0u));
         std::shared_ptr<KEvent::Event> out;
         KAnim::MakeMoneyAnim(out, 12, nullptr, hold, true, nullptr);
-        std::shared_ptr<KAnim::MultiAnim> display = KAnim::GetMoneyDisplay();
+        std::shared_ptr<KAnim::MultiAnim> display = KAnim::MoneyDisplay::Instance()->Get();
         auto step = [&] {
             gNow += 50;
             KEvent::EventManager::Instance()->Update();
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
             ReportFrames("empty frame", empty);
             ReportFrames("money display, 12 steps, honours", money);
         }
-        KAnim::ReleaseMoneyDisplay();
+        KAnim::MoneyDisplay::Destroy();
         display.reset();
         KEvent::EventManager::Destroy();
         SetTimerSource(nullptr);

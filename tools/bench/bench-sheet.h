@@ -12,6 +12,7 @@
 #include "render/AnimatedTexture.h"
 #include "render/TextureData.h"
 #include "support/AnmWriter.h"
+#include "support/ScopedHook.h"
 
 class BenchSheet {
 public:
@@ -23,9 +24,8 @@ public:
     BenchSheet() : mDescription(anm::Write(anm::Grid(kColumns, kColumns, kFrameSize)))
     {
         RegisterMemoryFile("bench/run.anm", mDescription.data(), uint32_t(mDescription.size()));
-        SetTextureLoader(Paint);
+        TScopedHook painted(&SetTextureLoader, Paint);
         mTexture = TAnimatedTexture::Get(kName);
-        SetTextureLoader(nullptr);
     }
     ~BenchSheet()
     {

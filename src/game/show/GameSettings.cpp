@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "game/base/ScreenSize.h"
 #include "game/show/GameRecord.h"
 #include "game/show/GameSettingsHost.h"
 #include "platform/Log.h"
@@ -19,32 +20,26 @@
 
 namespace {
 
-constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kScreenHeight = 600;
-constexpr int32_t kDefaultLevel = 750;
-constexpr int32_t kMaxLevel = 1000;
 constexpr int kRankCount = 7;
 constexpr int32_t kRankDefaults[kRankCount] = {250000, 500000, 1500000, 3000000, 10000000, 30000000, 50000000};
 
 const TString kCurUser("curuser");
-const TString kFullScreen("fullscreen");
+const TString kFullScreen(GameSettings::kFullScreenKey);
 const TString kName("name");
-const TString kSoundLevel("soundlevel");
-const TString kMusicLevel("musiclevel");
-const TString kVoLevel("volevel");
-const TString kSoundOff("soundoff");
-const TString kSubtitles("useSubtitles");
+const TString kSoundOff(GameSettings::kSoundOffKey);
+const TString kSubtitles(GameSettings::kSubtitlesKey);
 const TString kEarnings("Earnings");
 const TString kHonors("HonorsEngaged");
 
 // A level as a volume; levels edited outside 0..1000 are held to it.
-float LevelVolume(int32_t level, const TString& key)
+float LevelVolume(int32_t level, const char* key)
 {
-    if (level < 0 || level > kMaxLevel) {
-        WriteLog("GameSettings: \"%s\" %d is outside 0..%d; held to it", key.c_str(), level, kMaxLevel);
-        level = std::clamp(level, 0, kMaxLevel);
+    constexpr int32_t kScale = GameSettings::kLevelScale;
+    if (level < 0 || level > kScale) {
+        WriteLog("GameSettings: \"%s\" %d is outside 0..%d; held to it", key, level, kScale);
+        level = std::clamp(level, 0, kScale);
     }
-    return float(level / 1000.0);
+    return float(double(level) / kScale);
 }
 
 // The window script's Lua state, when there is one.
@@ -146,11 +141,9 @@ void GameSettings::ApplySound(int32_t user)
     TSoundManager* sound = mHost->GetSoundManager();
     if (!sound)
         return;
-    // Music follows "soundlevel" and the effects "musiclevel".
-    sound->SetGroupVolume(kSoundGroupMusic, LevelVolume(mStore->GetInt(kSoundLevel, kDefaultLevel, user), kSoundLevel));
-    sound->SetGroupVolume(kSoundGroupEffects,
-                          LevelVolume(mStore->GetInt(kMusicLevel, kDefaultLevel, user), kMusicLevel));
-    sound->SetGroupVolume(kSoundGroupVoice, LevelVolume(mStore->GetInt(kVoLevel, kDefaultLevel, user), kVoLevel));
+    sound->SetGroupVolume(kSoundGroupMusic, StoredLevel(SoundLevel::Music, user));
+    sound->SetGroupVolume(kSoundGroupEffects, StoredLevel(SoundLevel::Effects, user));
+    sound->SetGroupVolume(kSoundGroupVoice, StoredLevel(SoundLevel::Voice, user));
     sound->SetMasterVolume(mStore->GetInt(kSoundOff, 0, user) == 0 ? 1.0f : 0.0f);
 }
 
@@ -206,6 +199,27 @@ TString GameSettings::GetUserName(int32_t user) const
     return mStore->GetString(kName, TString(), user);
 }
 
+int32_t GameSettings::VolumeLevel(float volume)
+{
+    return int32_t(volume * float(kLevelScale));
+}
+
+float GameSettings::StoredLevel(SoundLevel level, int32_t user) const
+{
+    const char* key = LevelKey(level);
+    return LevelVolume(mStore->GetInt(TString(key), kDefaultLevel, user), key);
+}
+
+float GameSettings::GetSoundLevel(SoundLevel level) const
+{
+    return StoredLevel(level, GetCurrentUser());
+}
+
+void GameSettings::SetSoundLevel(SoundLevel level, float volume)
+{
+    SetUserInt(TString(LevelKey(level)), VolumeLevel(volume));
+}
+
 int32_t GameSettings::GetUserInt(const TString& key, int32_t def) const
 {
     return mStore->GetInt(key, def, GetCurrentUser());
@@ -233,12 +247,11 @@ void GameSettings::CreateNewUser(const TString& name)
 
     // The new player starts with the current player's sound.
     const int32_t from = GetCurrentUser();
-    const int32_t soundLevel = mStore->GetInt(kSoundLevel, kDefaultLevel, from);
-    const int32_t musicLevel = mStore->GetInt(kMusicLevel, kDefaultLevel, from);
-    const int32_t soundOff = mStore->GetInt(kSoundOff, 0, from);
-    mStore->SetInt(kSoundLevel, soundLevel, user, false);
-    mStore->SetInt(kMusicLevel, musicLevel, user, false);
-    mStore->SetInt(kSoundOff, soundOff, user, false);
+    for (SoundLevel level : {SoundLevel::Music, SoundLevel::Effects}) {
+        const TString key(LevelKey(level));
+        mStore->SetInt(key, mStore->GetInt(key, kDefaultLevel, from), user, false);
+    }
+    mStore->SetInt(kSoundOff, mStore->GetInt(kSoundOff, 0, from), user, false);
     mStore->SetInt(kSubtitles, 0, user, false);
     mStore->SetInt(kEarnings, 0, user, true);
 

@@ -31,6 +31,23 @@ public:
     static constexpr const char* kPrefsKey = "QuillKeyMaps";
     // Earnings from which a player may play with honours.
     static constexpr int32_t kHonorsEarnings = 4000000;
+    // The keys of a player's switches in the store (0 off, 1 on).
+    static constexpr const char* kFullScreenKey = "fullscreen";
+    static constexpr const char* kSubtitlesKey = "useSubtitles";
+    static constexpr const char* kSoundOffKey = "soundoff";
+
+    // A player's sound levels, stored as 0 to kLevelScale (kDefaultLevel
+    // until set) under "soundlevel" (the music), "musiclevel" (the effects)
+    // and "volevel" (the voice), and used as volumes 0 to 1.
+    enum class SoundLevel { Music, Effects, Voice };
+    static constexpr int32_t kLevelScale = 1000;
+    static constexpr int32_t kDefaultLevel = 750;
+    static constexpr const char* LevelKey(SoundLevel level)
+    {
+        return level == SoundLevel::Music ? "soundlevel" : level == SoundLevel::Effects ? "musiclevel" : "volevel";
+    }
+    // A volume as a stored level: x kLevelScale, truncated.
+    static int32_t VolumeLevel(float volume);
 
     // Replaces any instance by a new one (the old one goes first):
     // registers the Lua functions in the window manager's script (when there
@@ -62,6 +79,11 @@ public:
     // nothing (logged).
     int32_t GetUserInt(const TString& key, int32_t def) const;
     void SetUserInt(const TString& key, int32_t value);
+    // The current user's level as a volume; a stored level outside 0 to
+    // kLevelScale is held to it (logged).
+    float GetSoundLevel(SoundLevel level) const;
+    // Stores the volume as the current user's level (see SetUserInt).
+    void SetSoundLevel(SoundLevel level, float volume);
     int32_t GetEarnings() const;
     // Saturates at the limits of a 32-bit integer.
     void AddEarnings(int32_t amount);
@@ -114,6 +136,8 @@ private:
     // Carries user's saved show from one name's file to another's.
     void MoveSavedShow(const TString& from, const TString& to, int32_t user);
     void ApplySound(int32_t user);
+    // The user's level as a volume.
+    float StoredLevel(SoundLevel level, int32_t user) const;
 
     GameSettingsHost* mHost;
     std::unique_ptr<GameSettingsHost> mOwnHost;

@@ -7,39 +7,39 @@
 
 void GameSettingsHost::CreateDisplay(int32_t width, int32_t height, bool fullScreen)
 {
-    if (TApplication* app = TApplication::Instance())
+    if (TApplication* app = TApplication::Current())
         app->CreateDisplay(width, height, fullScreen);
 }
 
 bool GameSettingsHost::IsFullScreen()
 {
-    TApplication* app = TApplication::Instance();
+    TApplication* app = TApplication::Current();
     return app && app->IsFullScreen();
 }
 
 bool GameSettingsHost::SetFullScreen(bool fullScreen)
 {
-    TApplication* app = TApplication::Instance();
+    TApplication* app = TApplication::Current();
     return app && app->SetFullScreen(fullScreen);
 }
 
 TSoundManager* GameSettingsHost::GetSoundManager()
 {
-    TApplication* app = TApplication::Instance();
+    TApplication* app = TApplication::Current();
     TSoundManager* sound = app ? app->GetSoundManager() : nullptr;
     return sound ? sound : TSoundManager::Current();
 }
 
 TWindowManager* GameSettingsHost::GetWindowManager()
 {
-    TApplication* app = TApplication::Instance();
+    TApplication* app = TApplication::Current();
     TWindowManager* windows = app ? app->GetWindowManager() : nullptr;
     return windows ? windows : ::GetWindowManager();
 }
 
 TString GameSettingsHost::GetString(const TString& label)
 {
-    TApplication* app = TApplication::Instance();
+    TApplication* app = TApplication::Current();
     TStringTable* strings = app ? app->GetStringTable() : nullptr;
     TString text;
     if (strings)

@@ -24,8 +24,8 @@ namespace {
 // that runs them.
 void DestroyAnimations()
 {
-    KAnim::ReleaseMoneyDisplay();
-    Quillory::ReleaseFlunkDropAnim();
+    KAnim::MoneyDisplay::Destroy();
+    Quillory::CurrentFlunkDrop::Destroy();
     KAnim::AnimManager::Destroy();
 }
 

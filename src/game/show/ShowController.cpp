@@ -35,7 +35,7 @@ const KQuestion::QBase* BoardAt(const GameRecord& record, int32_t position)
 void PutOnMainScreens(ShowController& show, std::unique_ptr<KScene::WRenderable> window)
 {
     show.SetMainScreensTexture(window->RenderToTexture());
-    show.SetScreenWindow(window.release());
+    show.SetScreenWindow(std::move(window));
 }
 
 } // namespace
@@ -119,12 +119,9 @@ void ShowController::SetState(int32_t state, State step)
         gStates[size_t(state)] = step;
 }
 
-void ShowController::SetScreenWindow(TWindow* window)
+void ShowController::SetScreenWindow(std::unique_ptr<TWindow> window)
 {
-    if (window == mScreenWindow)
-        return;
-    delete mScreenWindow;
-    mScreenWindow = window;
+    mScreenWindow = std::move(window);
 }
 
 void ShowController::SetMainScreensTexture(const TTextureRef& texture)

@@ -65,10 +65,10 @@ public:
     bool IsStudioTour() const override { return mStudioTour; }
     KDemo* GetStage() const override { return mStage; }
 
-    // The window shown on the studio screens (owned); replacing or
-    // clearing it deletes the one before.
-    void SetScreenWindow(TWindow* window);
-    TWindow* GetScreenWindow() const override { return mScreenWindow; }
+    // The window shown on the studio screens; replacing or clearing it
+    // deletes the one before.
+    void SetScreenWindow(std::unique_ptr<TWindow> window);
+    TWindow* GetScreenWindow() const override { return mScreenWindow.get(); }
     // Both studio screens show the texture (none: untextured).
     void SetMainScreensTexture(const TTextureRef& texture) override;
     // Both studio screens show the clean blackboard; the screen window goes.
@@ -126,7 +126,7 @@ private:
     std::shared_ptr<Quillory::QuestionTimer> mQuestionTimer;
     GameRecord mRecord;
     KDemo* mStage = nullptr;
-    TWindow* mScreenWindow = nullptr;
+    std::unique_ptr<TWindow> mScreenWindow;
     std::vector<std::unique_ptr<TWindow>> mUnshown; // question windows with nowhere to go
     std::shared_ptr<KEvent::Event> mCurrentMusic;
     bool mRunning = false;

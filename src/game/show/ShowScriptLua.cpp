@@ -40,7 +40,7 @@ void StudioTour(bool on)
 
 void UseSubtitles(bool on)
 {
-    GameSettings::Instance()->SetUserInt(TString("useSubtitles"), on ? 1 : 0);
+    GameSettings::Instance()->SetUserInt(TString(GameSettings::kSubtitlesKey), on ? 1 : 0);
 }
 
 // The main menu's choice: the next show continues the player's saved show.

@@ -2,6 +2,8 @@
 // reach the windows, activation and the top screen's clock, the studio logo.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "game/show/GameLoop.h"
 #include "game/show/GameSingletons.h"
 #include "game/base/MTRandom.h"
@@ -13,6 +15,7 @@
 #include "platform/AssetNames.h"
 #include "render/AnimatedTexture.h"
 #include "render/TextureData.h"
+#include "support/ScopedHook.h"
 #include "ui/ManagerTestSupport.h"
 
 namespace {
@@ -196,12 +199,12 @@ protected:
     void SetUp() override
     {
         GameLoopTest::SetUp();
-        SetTextureLoader(BlankSheet);
+        mTextureLoader.emplace(&SetTextureLoader, BlankSheet);
     }
     void TearDown() override
     {
         ClearRegisteredFiles();
-        SetTextureLoader(nullptr);
+        mTextureLoader.reset();
         GameLoopTest::TearDown();
     }
 
@@ -216,6 +219,7 @@ protected:
     }
 
     std::string mXml;
+    std::optional<TScopedHook<TTextureLoader>> mTextureLoader;
 };
 
 TEST_F(GameLoopLogoTest, TheLogoRestsOnItsFrameAndRunsAt24FramesASecond)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "game/base/ScreenSize.h"
 #include "game/show/GameLoop.h"
 #include "game/show/GameRecord.h"
 
@@ -10,6 +11,11 @@ namespace {
 
 using settingstest::MenuProbe;
 using settingstest::SettingsFixture;
+using settingstest::kEffectsLevel;
+using settingstest::kMusicLevel;
+using settingstest::kSoundOff;
+using settingstest::kVoiceLevel;
+using settingstest::Level;
 
 class GameSettingsTest : public SettingsFixture {};
 
@@ -26,8 +32,8 @@ TEST_F(GameSettingsTest, FreshStoreOpensFullScreenWithDefaultSound)
 
     settings.ApplyStartup();
     ASSERT_EQ(mHost.displays.size(), 1u);
-    EXPECT_EQ(mHost.displays[0].width, 800);
-    EXPECT_EQ(mHost.displays[0].height, 600);
+    EXPECT_EQ(mHost.displays[0].width, kScreenWidth);
+    EXPECT_EQ(mHost.displays[0].height, kScreenHeight);
     EXPECT_TRUE(mHost.displays[0].fullScreen);
     EXPECT_FLOAT_EQ(mHost.Master(), 1.0f);
     for (int32_t group : {kSoundGroupMusic, kSoundGroupEffects, kSoundGroupVoice})
@@ -93,7 +99,7 @@ TEST_F(GameSettingsTest, SoundLevelsGoToTheirGroupsAndMuteToTheMaster)
             prefs.SetString("name", "Ann", 0, false);
             prefs.SetInt("curuser", 0, -1, false);
             const std::pair<const char*, int> values[] = {
-                {"soundlevel", c.sound}, {"musiclevel", c.music}, {"volevel", c.vo}, {"soundoff", c.off}};
+                {kMusicLevel, c.sound}, {kEffectsLevel, c.music}, {kVoiceLevel, c.vo}, {kSoundOff, c.off}};
             for (const auto& [key, value] : values)
                 if (value != -99)
                     prefs.SetInt(key, value, 0, false);
@@ -114,6 +120,10 @@ TEST_F(GameSettingsTest, SoundLevelsGoToTheirGroupsAndMuteToTheMaster)
     }
     EXPECT_TRUE(LogHas("\"soundlevel\" 5000 is outside 0..1000"));
     EXPECT_TRUE(LogHas("\"musiclevel\" -20 is outside 0..1000"));
+    // The stored names stand: players' files hold them.
+    EXPECT_STREQ(kMusicLevel, "soundlevel");
+    EXPECT_STREQ(kEffectsLevel, "musiclevel");
+    EXPECT_STREQ(kVoiceLevel, "volevel");
 }
 
 TEST_F(GameSettingsTest, NewUserTakesTheCurrentUsersSoundAndBecomesCurrent)
@@ -124,10 +134,10 @@ TEST_F(GameSettingsTest, NewUserTakesTheCurrentUsersSoundAndBecomesCurrent)
     settings.CreateNewUser("Ann");
     EXPECT_EQ(settings.GetNumUsers(), 1);
     EXPECT_EQ(settings.GetCurrentUser(), 0);
-    settings.SetUserInt("soundlevel", 300);
-    settings.SetUserInt("musiclevel", 400);
-    settings.SetUserInt("volevel", 200);
-    settings.SetUserInt("soundoff", 1);
+    settings.SetUserInt(kMusicLevel, 300);
+    settings.SetUserInt(kEffectsLevel, 400);
+    settings.SetUserInt(kVoiceLevel, 200);
+    settings.SetUserInt(kSoundOff, 1);
     settings.SetUserInt("useSubtitles", 1);
     settings.AddEarnings(1234);
     settings.SetHonorsEngaged(true);
@@ -145,15 +155,15 @@ TEST_F(GameSettingsTest, NewUserTakesTheCurrentUsersSoundAndBecomesCurrent)
         const char* key;
         int user, value;
     } const keys[] = {
-        {"curuser", -1, 1},     {"soundlevel", 1, 300}, {"musiclevel", 1, 400}, {"soundoff", 1, 1},
-        {"useSubtitles", 1, 0}, {"Earnings", 1, 0},     {"Earnings", 0, 1234},  {"volevel", 0, 200},
+        {"curuser", -1, 1},     {kMusicLevel, 1, 300}, {kEffectsLevel, 1, 400}, {kSoundOff, 1, 1},
+        {"useSubtitles", 1, 0}, {"Earnings", 1, 0},     {"Earnings", 0, 1234},  {kVoiceLevel, 0, 200},
     };
     for (const Key& k : keys)
         EXPECT_EQ(StoredInt(k.key, -99, k.user), k.value) << k.key << " of " << k.user;
     // Not copied: the new user reads the defaults.
-    EXPECT_EQ(StoredInt("volevel", -99, 1), -99);
+    EXPECT_EQ(StoredInt(kVoiceLevel, -99, 1), -99);
     EXPECT_EQ(StoredInt("HonorsEngaged", -99, 1), -99);
-    EXPECT_EQ(settings.GetUserInt("volevel", 750), 750);
+    EXPECT_FLOAT_EQ(settings.GetSoundLevel(Level::Voice), 0.75f);
     EXPECT_FALSE(settings.GetHonorsEngaged());
     EXPECT_EQ(StoredString("name", 0), "Ann");
     EXPECT_EQ(StoredString("name", 1), "Bob");
@@ -162,9 +172,9 @@ TEST_F(GameSettingsTest, NewUserTakesTheCurrentUsersSoundAndBecomesCurrent)
     std::remove(mFile.c_str());
     GameSettings& fresh = Make();
     fresh.CreateNewUser("Cy");
-    EXPECT_EQ(StoredInt("soundlevel", -99, 0), 750);
-    EXPECT_EQ(StoredInt("musiclevel", -99, 0), 750);
-    EXPECT_EQ(StoredInt("soundoff", -99, 0), 0);
+    EXPECT_EQ(StoredInt(kMusicLevel, -99, 0), GameSettings::kDefaultLevel);
+    EXPECT_EQ(StoredInt(kEffectsLevel, -99, 0), GameSettings::kDefaultLevel);
+    EXPECT_EQ(StoredInt(kSoundOff, -99, 0), 0);
 }
 
 TEST_F(GameSettingsTest, DeletingAUserPicksTheNextCurrentUser)
@@ -213,7 +223,7 @@ TEST_F(GameSettingsTest, SwitchingUsersAppliesTheirSoundAndRefreshesTheMenu)
     WithStore([](TPrefs& prefs) {
         prefs.SetString("name", "Ann", 0, false);
         prefs.SetString("name", "Bob", 1, false);
-        prefs.SetInt("soundoff", 1, 1, false);
+        prefs.SetInt(kSoundOff, 1, 1, false);
         prefs.SetInt("curuser", 0, -1, false);
     });
     MenuProbe menu;
@@ -389,14 +399,14 @@ TEST_F(GameSettingsTest, MuteTogglesAndGameModeTakesZeroOrOne)
     GameSettings& settings = Make();
     settings.CreateNewUser("Ann");
     settings.ToggleSoundMute();
-    EXPECT_EQ(StoredInt("soundoff", -99, 0), 1);
+    EXPECT_EQ(StoredInt(kSoundOff, -99, 0), 1);
     EXPECT_FLOAT_EQ(mHost.Master(), 0.0f);
     settings.ToggleSoundMute();
-    EXPECT_EQ(StoredInt("soundoff", -99, 0), 0);
+    EXPECT_EQ(StoredInt(kSoundOff, -99, 0), 0);
     EXPECT_FLOAT_EQ(mHost.Master(), 1.0f);
-    settings.SetUserInt("soundoff", 2); // any non-zero value is muted; one toggle unmutes
+    settings.SetUserInt(kSoundOff, 2); // any non-zero value is muted; one toggle unmutes
     settings.ToggleSoundMute();
-    EXPECT_EQ(StoredInt("soundoff", -99, 0), 0);
+    EXPECT_EQ(StoredInt(kSoundOff, -99, 0), 0);
 
     struct Case {
         int32_t mode, after;
@@ -495,7 +505,7 @@ TEST_F(GameSettingsTest, HandEditedValuesAreReadSafely)
     WithStore([](TPrefs& prefs) {
         prefs.SetString("name", "Ann", 0, false);
         prefs.SetString("Earnings", "lots", 0, false);
-        prefs.SetString("soundlevel", "loud", 0, false);
+        prefs.SetString(kMusicLevel, "loud", 0, false);
         prefs.SetInt("curuser", 0, -1, false);
     });
     {

@@ -23,6 +23,13 @@
 
 namespace settingstest {
 
+// The stored keys of the sound settings.
+using Level = GameSettings::SoundLevel;
+constexpr const char* kMusicLevel = GameSettings::LevelKey(Level::Music);
+constexpr const char* kEffectsLevel = GameSettings::LevelKey(Level::Effects);
+constexpr const char* kVoiceLevel = GameSettings::LevelKey(Level::Voice);
+constexpr const char* kSoundOff = GameSettings::kSoundOffKey;
+
 class FakeSettingsHost : public GameSettingsHost {
 public:
     struct Display {

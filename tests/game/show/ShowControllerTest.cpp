@@ -2,6 +2,8 @@
 // functions that move the show on.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "game/base/event/EventTestSupport.h"
 #include "SettingsTestSupport.h"
 #include "game/base/MTRandom.h"
@@ -156,13 +158,10 @@ TEST_F(ShowControllerTest, AStateOutsideTheShowIsLoggedAndSkipped)
 
 TEST_F(ShowControllerTest, TheScreenWindowIsOwnedAndReplaced)
 {
-    auto* first = new uitest::ProbeOf<TWindow>("first", 0);
-    auto* second = new uitest::ProbeOf<TWindow>("second", 0);
     uitest::gLog.clear();
-    mShow->SetScreenWindow(first);
-    mShow->SetScreenWindow(first); // the same: kept
+    mShow->SetScreenWindow(std::make_unique<uitest::ProbeOf<TWindow>>("first", 0));
     EXPECT_TRUE(uitest::gLog.empty());
-    mShow->SetScreenWindow(second);
+    mShow->SetScreenWindow(std::make_unique<uitest::ProbeOf<TWindow>>("second", 0));
     EXPECT_EQ(uitest::gLog, std::vector<std::string>{"first:deleted"});
     ShowController::Destroy();
     EXPECT_EQ(uitest::gLog, (std::vector<std::string>{"first:deleted", "second:deleted"}));

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "EventTestSupport.h"
+#include "game/base/event/EventTestSupport.h"
 #include "game/show/ShowController.h"
 #include "game/show/answer/QWMult.h"
 #include "game/show/answer/QWOpenAnswer.h"

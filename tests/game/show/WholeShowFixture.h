@@ -22,6 +22,7 @@
 #include "GoneProbe.h"
 #include "game/show/screens/ScreenTestSupport.h"
 #include "game/base/MTRandom.h"
+#include "game/base/ScreenSize.h"
 #include "game/show/ShowController.h"
 #include "game/show/answer/QWMult.h"
 #include "game/show/answer/QWOpenAnswer.h"
@@ -174,8 +175,8 @@ protected:
         KEvent::EventManager::AllowRecreateForTests();
         KScene::CameraAnimator::Destroy();
         KAnim::SetMoneyDisplayParent(nullptr);
-        KAnim::ReleaseMoneyDisplay();
-        Quillory::ReleaseFlunkDropAnim();
+        KAnim::MoneyDisplay::Destroy();
+        Quillory::CurrentFlunkDrop::Destroy();
         KAnim::AnimManager::Destroy();
         Quillory::IdleAnimController::Destroy();
         Quillory::KChildManager::Destroy();
@@ -198,12 +199,12 @@ protected:
     {
         auto* loading = new TModalWindow();
         loading->SetName("loading_window");
-        loading->SetSize(800, 600);
+        loading->SetSize(kScreenWidth, kScreenHeight);
         mManager->PushModal(loading);
         mStudio = new TModalWindow();
         mStudio->SetName("studio");
         mStudio->MoveTo(0, 0);
-        mStudio->SetSize(800, 600);
+        mStudio->SetSize(kScreenWidth, kScreenHeight);
         mManager->PushModal(mStudio);
         // Popped together: the loading layer's deletion stands for both.
         mStudioMark = Mark(loading);

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "render/Renderer.h"
 #include "render/TextureData.h"
 #include "support/AnmWriter.h"
+#include "support/ScopedHook.h"
 #include "support/TempFolder.h"
 #include "ui/ManagerTestSupport.h"
 
@@ -109,7 +111,7 @@ protected:
         KEvent::EventManager::Destroy();
         KEvent::EventManager::AllowRecreateForTests();
         KAnim::AnimManager::Destroy();
-        SetTextureLoader(FakeLoad);
+        mTextureLoader.emplace(&SetTextureLoader, FakeLoad);
         // "anim/run": 40 frames of 4 x 4 texels in one row of the sheet.
         AddFile("anim/run.anm", anm::Write(anm::Grid(40, 1, 4)));
         GfxRecordingLog().Clear();
@@ -121,7 +123,7 @@ protected:
         KEvent::EventManager::Destroy();
         KEvent::EventManager::AllowRecreateForTests();
         ManagerFixture::TearDown();
-        SetTextureLoader(nullptr);
+        mTextureLoader.reset();
     }
 
     void AddFile(const std::string& name, const std::string& bytes)
@@ -161,6 +163,7 @@ protected:
 
     TTempLogFolder mLog{"quillory-anim"};
     std::map<std::string, std::string> mFiles;
+    std::optional<TScopedHook<TTextureLoader>> mTextureLoader;
 };
 
 } // namespace animtest

@@ -25,7 +25,7 @@ protected:
     }
     void TearDown() override
     {
-        Quillory::ReleaseFlunkDropAnim();
+        Quillory::CurrentFlunkDrop::Destroy();
         TearDownManagers();
         StageFixture::TearDown();
     }
@@ -99,7 +99,7 @@ TEST_F(FlunkDropAnimTest, ANewAnimationStopsTheCurrentOneFirst)
     auto second = Make("1-3");
     EXPECT_FALSE(first->IsRunning());
     EXPECT_TRUE(first->GetEvent()->IsFinished());
-    EXPECT_EQ(Quillory::GetFlunkDropAnim(), second);
+    EXPECT_EQ(Quillory::CurrentFlunkDrop::Instance()->Get(), second);
     EXPECT_FALSE(second->GetEvent()->IsFinished());
 }
 

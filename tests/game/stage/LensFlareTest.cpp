@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game/stage/scene/SceneSet.h"
 #include "render/Renderer.h"
 #include "render/TextureData.h"
+#include "support/ScopedHook.h"
 #include "support/TempFolder.h"
 #include "ui/ManagerTestSupport.h"
 
@@ -105,7 +107,7 @@ protected:
     void SetUp() override
     {
         ManagerFixture::SetUp();
-        SetTextureLoader(FakeLoad);
+        mTextureLoader.emplace(&SetTextureLoader, FakeLoad);
         LensFlare::Destroy();
         KScene::KSceneSet::Destroy();
     }
@@ -113,7 +115,7 @@ protected:
     {
         LensFlare::Destroy();
         KScene::KSceneSet::Destroy();
-        SetTextureLoader(nullptr);
+        mTextureLoader.reset();
         ManagerFixture::TearDown();
     }
 
@@ -131,6 +133,7 @@ protected:
     }
 
     TTempLogFolder mLog{"quillory-flare"};
+    std::optional<TScopedHook<TTextureLoader>> mTextureLoader;
 };
 
 TEST_F(LensFlareTest, PlacementsAreTenUnitSquaresHighInTheSet)
@@ -212,7 +215,7 @@ TEST_F(LensFlareTest, DrawsSixQuadsWithOneTextureThroughTheSceneCamera)
 
 TEST_F(LensFlareTest, WithoutItsTextureNothingIsDrawn)
 {
-    SetTextureLoader(nullptr); // no file of that name
+    TScopedHook decoders(&SetTextureLoader, nullptr); // no file of that name
     EXPECT_TRUE(Drawn().empty());
     EXPECT_TRUE(Drawn().empty());
     EXPECT_EQ(mLog.Count("\"textures/lensflare\" not found"), 1);

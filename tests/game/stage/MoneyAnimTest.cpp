@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        ReleaseMoneyDisplay();
+        MoneyDisplay::Destroy();
         TearDownManagers();
         StageFixture::TearDown();
     }
@@ -126,7 +126,7 @@ TEST_F(MoneyAnimTest, EveryPieceOfTheDisplayGoesToItsPlace)
         for (bool honours : {false, true}) {
             std::shared_ptr<KEvent::Event> out;
             std::shared_ptr<KEvent::Event> end = MakeMoneyAnim(out, count, nullptr, nullptr, honours, nullptr);
-            const std::shared_ptr<MultiAnim>& display = GetMoneyDisplay();
+            const std::shared_ptr<MultiAnim>& display = MoneyDisplay::Instance()->Get();
             ASSERT_TRUE(display);
             EXPECT_EQ(end, display->GetEvent());
             EXPECT_EQ(out, std::shared_ptr<KEvent::Event>(display->GetStartEvent())) << "no window, no show event";
@@ -157,7 +157,7 @@ TEST_F(MoneyAnimTest, ACountOffTheLadderIsClampedWithALogLine)
     for (const Case& c : cases) {
         std::shared_ptr<KEvent::Event> out;
         MakeMoneyAnim(out, c.count, nullptr, nullptr, false, nullptr);
-        EXPECT_EQ(Pieces(*GetMoneyDisplay())[3].size(), c.flares);
+        EXPECT_EQ(Pieces(*MoneyDisplay::Instance()->Get())[3].size(), c.flares);
         EXPECT_EQ(LogCount(c.log), 1);
     }
 }
@@ -174,10 +174,10 @@ TEST_F(MoneyAnimTest, TheGameRecordStartsTheDisplayForItsRightAnswers)
         record.honours = c.honours;
         std::shared_ptr<KEvent::Event> start;
         const std::shared_ptr<KEvent::Event> end = record.StartMoneyAnim(start, nullptr);
-        ASSERT_NE(GetMoneyDisplay(), nullptr);
-        EXPECT_EQ(end, GetMoneyDisplay()->GetEvent());
+        ASSERT_NE(MoneyDisplay::Instance()->Get(), nullptr);
+        EXPECT_EQ(end, MoneyDisplay::Instance()->Get()->GetEvent());
         EXPECT_NE(start, nullptr);
-        const auto pieces = Pieces(*GetMoneyDisplay());
+        const auto pieces = Pieces(*MoneyDisplay::Instance()->Get());
         EXPECT_EQ(pieces[3].size(), size_t(c.correct)) << "a flare a step";
         EXPECT_EQ(pieces[2].front(), c.honours ? kHonoursLabels.front() : kLabels.front());
     }
@@ -247,7 +247,7 @@ TEST_F(MoneyTimeline, StepsLightUpInTurnThenTheCounterHoldsTwoSecondsAndEverythi
     std::shared_ptr<KEvent::Event> after = KEvent::MakeDummy();
     std::shared_ptr<KEvent::Event> out;
     MakeMoneyAnim(out, 2, after, nullptr, false, nullptr);
-    std::shared_ptr<MultiAnim> display = GetMoneyDisplay();
+    std::shared_ptr<MultiAnim> display = MoneyDisplay::Instance()->Get();
     WatchPieces(*display);
     Play(*display, 20000);
 
@@ -291,7 +291,7 @@ TEST_F(MoneyTimeline, CountZeroHoldsTheCounterUntilTwoSecondsAndTheHoldEventHave
         after->Then(hold);
         std::shared_ptr<KEvent::Event> out;
         MakeMoneyAnim(out, 0, after, hold, true, nullptr);
-        std::shared_ptr<MultiAnim> display = GetMoneyDisplay();
+        std::shared_ptr<MultiAnim> display = MoneyDisplay::Instance()->Get();
         watched.clear();
         WatchPieces(*display);
         Play(*display, 20000);
@@ -306,15 +306,15 @@ TEST_F(MoneyAnimTest, ANewDisplayAsksTheOldOneToStopAndLeavesItsWindowAlone)
 {
     std::shared_ptr<KEvent::Event> out;
     MakeMoneyAnim(out, 1, nullptr, nullptr, false, nullptr);
-    std::shared_ptr<MultiAnim> first = GetMoneyDisplay();
+    std::shared_ptr<MultiAnim> first = MoneyDisplay::Instance()->Get();
     first->Start();
     MakeMoneyAnim(out, 1, nullptr, nullptr, false, nullptr);
-    EXPECT_NE(GetMoneyDisplay(), first);
+    EXPECT_NE(MoneyDisplay::Instance()->Get(), first);
     EXPECT_FALSE(first->IsRunning()) << "a started display stops";
     EXPECT_TRUE(Pieces(*first)[0].empty() || first->GetTrackCount() == 0);
 
     // Never started: Stop does nothing, and its pieces stay.
-    std::shared_ptr<MultiAnim> second = GetMoneyDisplay();
+    std::shared_ptr<MultiAnim> second = MoneyDisplay::Instance()->Get();
     MakeMoneyAnim(out, 1, nullptr, nullptr, false, nullptr);
     EXPECT_EQ(second->GetTrackCount(), 4u);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "game/base/ScreenSize.h"
 #include "render/AnimFixture.h"
 
 #include "game/base/event/CoreEvents.h"
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         AnimFixture::SetUp();
-        mStage = uitest::Place(mScreen, new uitest::Probe("stage", 0), 0, 0, 800, 600);
+        mStage = uitest::Place(mScreen, new uitest::Probe("stage", 0), 0, 0, kScreenWidth, kScreenHeight);
     }
     // The next platform event carries out deferred deletions.
     void NextEvent() { mManager->HandleEvent(uitest::Ev(kEventIdle)); }
@@ -156,7 +157,7 @@ TEST_F(MultiAnimTest, AGroupInAWindowIsShownDrawnAndClosedByItsChain)
     EventPass(); // the show event
     KAnim::AnimWindow* window = AnimWindowOnStage();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->GetRect(), TRect(0, 0, 800, 600));
+    EXPECT_EQ(window->GetRect(), TRect(0, 0, kScreenWidth, kScreenHeight));
     EventPass(3); // the group's start, the track's start, the animation's event
 
     // The frames of "anim/run" drawn in each window frame, by their left

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "AnimTestSupport.h"
+#include "game/base/ScreenSize.h"
 #include "game/show/ShowController.h"
 #include "game/base/event/ShowLinks.h"
 #include "game/stage/StageLinks.h"
@@ -28,7 +29,7 @@ protected:
         // The show the stage registers with.
         ShowController::Instance();
         mStage = new KDemo();
-        mStage->SetSize(800, 600);
+        mStage->SetSize(kScreenWidth, kScreenHeight);
     }
 
     void TearDown() override
@@ -84,7 +85,7 @@ TEST_F(StageWindowTest, WithNoShowRegisteredTheStageStartsNothingAndHidesTheMenu
     ASSERT_EQ(KScene::GetStageShow(), nullptr);
     const size_t pending = KEvent::EventManager::Instance()->GetCount();
     mStage = new KDemo();
-    mStage->SetSize(800, 600);
+    mStage->SetSize(kScreenWidth, kScreenHeight);
     EXPECT_EQ(KEvent::EventManager::Instance()->GetCount(), pending) << "no advance without a show";
     EXPECT_EQ(ShowController::Existing(), nullptr) << "the stage makes no show";
 

@@ -2,6 +2,8 @@
 // screen window's, or the clean blackboard.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "AnimTestSupport.h"
 #include "game/show/ShowController.h"
 #include "game/stage/TextureUpdater.h"
@@ -54,8 +56,9 @@ TEST_F(TextureUpdaterTest, OnlyARunningShowHasItsScreensPutBack)
 {
     ShowController* show = ShowController::Instance();
     TTextureRef picture = TTexture::CreateRenderTarget(16, 16, false);
-    auto* window = new Picture(picture);
-    show->SetScreenWindow(window);
+    auto owned = std::make_unique<Picture>(picture);
+    Picture* window = owned.get();
+    show->SetScreenWindow(std::move(owned));
     KUtil::TextureUpdater updater;
 
     EXPECT_TRUE(updater.Run());
@@ -70,7 +73,7 @@ TEST_F(TextureUpdaterTest, OnlyARunningShowHasItsScreensPutBack)
 
     // No screen window (or one that cannot render): the blackboard, whose
     // file this test does not have, so the screens end up untextured.
-    show->SetScreenWindow(new TWindow());
+    show->SetScreenWindow(std::make_unique<TWindow>());
     EXPECT_TRUE(updater.Run());
     EXPECT_EQ(show->GetScreenWindow(), nullptr);
     EXPECT_FALSE(Screen("mainscreen_1"));

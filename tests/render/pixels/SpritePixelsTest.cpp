@@ -3,6 +3,7 @@
 // point, and children cover or are covered by their parent by z order.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "render/AnimatedSprite.h"
 #include "render/AnimatedTexture.h"
 #include "support/AnmWriter.h"
+#include "support/ScopedHook.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ protected:
 
     void SetUp() override
     {
-        SetTextureLoader(LoadSheet);
+        mTextureLoader.emplace(&SetTextureLoader, LoadSheet);
         ASSERT_NO_FATAL_FAILURE(OpenScreen("Sprites", false));
         anm::Description d = anm::Grid(4, 1, 4);
         for (anm::Frame& f : d.frames)
@@ -55,7 +57,7 @@ protected:
     {
         mSheet.reset();
         CloseScreen();
-        SetTextureLoader(nullptr);
+        mTextureLoader.reset();
     }
 
     TAnimatedSpriteRef Sprite(int32_t z, int32_t frame, float x, float y, uint32_t flags = 0)
@@ -93,6 +95,7 @@ protected:
 
     std::string mDescription;
     TAnimatedTextureRef mSheet;
+    std::optional<TScopedHook<TTextureLoader>> mTextureLoader;
 };
 
 TEST_F(SpritePixels, SpritesSharingASheetShowTheirOwnFramesAtTheirRegistration)

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "render/pixels/PlatformScreen.h"
 #include "render/ImageDecode.h"
 #include "render/Texture.h"
+#include "support/ScopedHook.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ protected:
 
     void SetUp() override
     {
-        SetTextureLoader(LoadPattern);
+        mTextureLoader.emplace(&SetTextureLoader, LoadPattern);
         ASSERT_NO_FATAL_FAILURE(OpenScreen("Textures", false));
         Clear(kBlack);
     }
@@ -76,7 +78,7 @@ protected:
     void TearDown() override
     {
         CloseScreen();
-        SetTextureLoader(nullptr);
+        mTextureLoader.reset();
     }
 
 
@@ -115,6 +117,8 @@ protected:
         }
         return box.left == INT32_MAX ? TRect() : box;
     }
+
+    std::optional<TScopedHook<TTextureLoader>> mTextureLoader;
 };
 
 TEST_F(TexturePixels, PlacedTurnedScaledMirroredAndCutTexelsLandOnTheirPixels)
@@ -217,7 +221,7 @@ TEST_F(TexturePixels, AlphaBlendsOverTheBackground)
 // every pixel is the file's texel blended over the grey background.
 TEST_F(TexturePixels, AnImageInTheAssetsFolderDrawsAsItsFileDecodes)
 {
-    SetTextureLoader(nullptr); // the image decoders
+    TScopedHook decoders(&SetTextureLoader, nullptr); // the image decoders
     RegisterAssetFile("icon.png", QUILLORY_SOURCE_DIR "/assets/icon.png");
     TTextureRef icon = TTexture::Get("icon", 0); // found as icon.png
     ASSERT_TRUE(icon);

@@ -1,6 +1,7 @@
 #include "game/show/answer/QWindow.h"
 
 #include "app/Application.h"
+#include "game/base/ScreenSize.h"
 #include "game/show/ShowController.h"
 #include "game/show/ShowSequences.h"
 #include "game/show/cast/KChild.h"
@@ -80,7 +81,7 @@ private:
 TString RevealText(const TString& name, const TString& answer)
 {
     TString text("#####");
-    TApplication* application = TApplication::Instance();
+    TApplication* application = TApplication::Current();
     if (TStringTable* table = application ? application->GetStringTable() : nullptr)
         table->GetString(text, TString("questionReveal"), name, answer);
     else
@@ -127,7 +128,7 @@ void QWindow::Build(QBase* question, const char* script)
 void QWindow::RunScript(const char* script)
 {
     MoveTo(0, 0);
-    SetSize(kWidth, kHeight);
+    SetSize(kScreenWidth, kScreenHeight);
     TWindowManager* windows = GetWindowManager();
     if (!windows || !windows->RunWindowScript(this, TString(script)))
         WriteLog("Answer window: \"%s\" did not run", script);

@@ -44,10 +44,7 @@ public:
     QBase* GetQuestion() const { return mQuestion; }
     const TLiveness& GetLiveness() const { return mLiveness; }
 
-    // The window's size and the correct-answer count from which a question
-    // is the final one.
-    static constexpr int32_t kWidth = 800;
-    static constexpr int32_t kHeight = 600;
+    // The correct-answer count from which a question is the final one.
     static constexpr int32_t kFinalCount = 10;
 
 protected:

@@ -24,7 +24,7 @@ QuestionDB* QuestionDB::MakeInstance()
 {
     auto db = std::make_unique<QuestionDB>(*MTRandom::Instance());
     TString fileName("#####");
-    TApplication* application = TApplication::Instance();
+    TApplication* application = TApplication::Current();
     if (TStringTable* table = application ? application->GetStringTable() : nullptr)
         table->GetString(fileName, TString("_QUESTION_DB"));
     else

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "game/base/ScreenSize.h"
 #include "game/show/ShowController.h"
 #include "game/show/cast/KChild.h"
 #include "game/show/cast/KChildManager.h"
@@ -62,7 +63,7 @@ TString ChooseClassmate::ClassmateName(int32_t index)
 ChooseClassmate::ChooseClassmate()
 {
     MoveTo(0, 0);
-    SetSize(800, 600);
+    SetSize(kScreenWidth, kScreenHeight);
     TWindowManager* manager = GetWindowManager();
     if (!manager || !manager->RunWindowScript(this, TString(kScript)))
         WriteLog("ChooseClassmate: %s did not run; there is nothing to choose", kScript);

@@ -24,6 +24,7 @@ class LoadingTask;
 class LoadingScreen : public TWindow {
 public:
     static constexpr const char* kSetFile = "mesh/set/Set.xml";
+    // The empty "?group=" puts the music in group 0 (music).
     static constexpr const char* kMusic = "music/playdv.ogg?group=";
     static constexpr const char* kProgressBar = "progress_bar";
     static constexpr const char* kStageCode = "DoModal(\"scripts/demo.lua\");";

@@ -21,6 +21,7 @@ class Event;
 // changes and the show's end does. Main thread only.
 class TMainMenu : public TWindow, public GameSettingsMenu {
 public:
+    // The empty "?group=" puts the music in group 0 (music).
     static constexpr const char* kMusic = "music/coldopen_dv.ogg?group=";
     static constexpr int32_t kHonorsLine = 108;
 

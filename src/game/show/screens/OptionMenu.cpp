@@ -17,8 +17,6 @@ constexpr const char* kVoiceSlider = "slider_vo";
 constexpr const char* kExitButton = "btn_exit";
 constexpr const char* kCreditsButton = "btn_credits";
 
-constexpr int32_t kDefaultLevel = 750;
-
 GameSettings* Settings()
 {
     GameSettings* settings = GameSettings::Instance();
@@ -41,11 +39,6 @@ TWindow* OptionMenu::GetCreator()
 
 OptionMenu::OptionMenu() = default;
 OptionMenu::~OptionMenu() = default;
-
-int32_t OptionMenu::SliderLevel(float value)
-{
-    return int32_t(value * 1000.0f);
-}
 
 TButton* OptionMenu::FindToggle(const char* name)
 {
@@ -75,14 +68,14 @@ void OptionMenu::LoadValues(GameSettings& settings)
     if (TButton* button = FindToggle(kFullScreenButton))
         button->SetToggleState(settings.IsFullScreen());
     if (TButton* button = FindToggle(kSubtitlesButton))
-        button->SetToggleState(settings.GetUserInt(TString("useSubtitles"), 0) == 1);
+        button->SetToggleState(settings.GetUserInt(TString(GameSettings::kSubtitlesKey), 0) == 1);
     if (TButton* button = FindToggle(kMuteButton))
-        button->SetToggleState(settings.GetUserInt(TString("soundoff"), 0) == 1);
+        button->SetToggleState(settings.GetUserInt(TString(GameSettings::kSoundOffKey), 0) == 1);
     // Not quiet: each slider reports its change, which nobody acts on.
     if (TSlider* slider = FindSlider(kSoundSlider))
-        slider->SetValue(float(settings.GetUserInt(TString("soundlevel"), kDefaultLevel) / 1000.0), false);
+        slider->SetValue(settings.GetSoundLevel(GameSettings::SoundLevel::Music), false);
     if (TSlider* slider = FindSlider(kVoiceSlider))
-        slider->SetValue(float(settings.GetUserInt(TString("volevel"), kDefaultLevel) / 1000.0), false);
+        slider->SetValue(settings.GetSoundLevel(GameSettings::SoundLevel::Voice), false);
 }
 
 bool OptionMenu::OnMessage(TMessage* message)
@@ -110,19 +103,19 @@ void OptionMenu::Close()
 void OptionMenu::StoreValues(GameSettings& settings)
 {
     if (TButton* button = FindToggle(kSubtitlesButton))
-        settings.SetUserInt(TString("useSubtitles"), button->IsOn() ? 1 : 0);
+        settings.SetUserInt(TString(GameSettings::kSubtitlesKey), button->IsOn() ? 1 : 0);
     if (TButton* button = FindToggle(kFullScreenButton)) {
-        settings.SetUserInt(TString("fullscreen"), button->IsOn() ? 1 : 0);
+        settings.SetUserInt(TString(GameSettings::kFullScreenKey), button->IsOn() ? 1 : 0);
         // The stored choice stands even when the display cannot switch.
         if (GameSettingsHost* host = settings.GetHost())
             host->SetFullScreen(button->IsOn());
     }
     if (TButton* button = FindToggle(kMuteButton))
-        settings.SetUserInt(TString("soundoff"), button->IsOn() ? 1 : 0);
+        settings.SetUserInt(TString(GameSettings::kSoundOffKey), button->IsOn() ? 1 : 0);
     if (TSlider* slider = FindSlider(kSoundSlider))
-        settings.SetUserInt(TString("soundlevel"), SliderLevel(slider->GetValue()));
+        settings.SetSoundLevel(GameSettings::SoundLevel::Music, slider->GetValue());
     if (TSlider* slider = FindSlider(kVoiceSlider))
-        settings.SetUserInt(TString("volevel"), SliderLevel(slider->GetValue()));
+        settings.SetSoundLevel(GameSettings::SoundLevel::Voice, slider->GetValue());
 }
 
 void OptionMenu::OpenCredits()

@@ -33,9 +33,6 @@ public:
     // script sees every message too.
     bool OnMessage(TMessage* message) override;
 
-    // A slider's value as a stored level: x 1000, truncated.
-    static int32_t SliderLevel(float value);
-
 private:
     void LoadValues(GameSettings& settings);
     void StoreValues(GameSettings& settings);

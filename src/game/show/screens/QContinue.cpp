@@ -1,5 +1,6 @@
 #include "game/show/screens/QContinue.h"
 
+#include "game/base/ScreenSize.h"
 #include "game/show/ShowController.h"
 #include "game/show/screens/ScreenChildren.h"
 #include "platform/Log.h"
@@ -17,7 +18,7 @@ QContinue::QContinue()
     else
         WriteLog("QContinue: no window script; TurnOffButtons is not bound");
     MoveTo(0, 0);
-    SetSize(800, 600);
+    SetSize(kScreenWidth, kScreenHeight);
     TWindowManager* manager = GetWindowManager();
     if (!manager || !manager->RunWindowScript(this, TString(kScript)))
         WriteLog("QContinue: %s did not run; the offer has no buttons", kScript);

@@ -1,5 +1,6 @@
 #include "game/show/screens/QuestionBoard.h"
 
+#include "game/base/ScreenSize.h"
 #include "game/show/GameRecord.h"
 #include "game/show/ShowController.h"
 #include "game/base/event/CoreEvents.h"
@@ -68,7 +69,7 @@ int32_t SlotOf(const TString& name)
 QuestionBoard::QuestionBoard()
 {
     MoveTo(0, 0);
-    SetSize(800, 600);
+    SetSize(kScreenWidth, kScreenHeight);
     TWindowManager* manager = GetWindowManager();
     if (!manager || !manager->RunWindowScript(this, TString(kScript)))
         WriteLog("QuestionBoard: %s did not run; the board has no buttons", kScript);

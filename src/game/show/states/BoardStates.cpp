@@ -84,6 +84,8 @@ void Question(ShowController& show)
     }
     question->Then(KEvent::MakeWaitTime(1000))->Then(advance);
     intro->Then(advance);
+    // The empty "?group=" puts the music in group 0 (music), whatever group
+    // the event adds after it.
     show.SetCurrentMusic(KEvent::MakePlaySound(TString("music/question.ogg?group="), kSoundGroupEffects));
     advance->Then(KEvent::MakeStopMusic());
     if (Quillory::KChild* classmate = record.currentClassmate)

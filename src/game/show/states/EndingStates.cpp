@@ -6,6 +6,7 @@
 #include "game/show/ShowSequences.h"
 #include "game/show/cast/CastAnims.h"
 #include "game/show/cast/IdleAnimController.h"
+#include "game/show/cast/KChildManager.h"
 #include "game/base/event/CoreEvents.h"
 #include "game/base/event/EventManager.h"
 #include "game/show/event/ShowEvents.h"
@@ -29,7 +30,6 @@ constexpr uint16_t kConfettiPieces = 1600;
 constexpr uint32_t kConfettiMs = 25000;
 constexpr uint32_t kAfterConfettiMs = 5000;
 constexpr int32_t kClapRounds = 5;
-constexpr int32_t kHost = 255;
 
 // What a flunked-out player leaves with: what a wrong answer keeps, even
 // when the record still holds a right one.
@@ -109,7 +109,7 @@ void Win(ShowController& show)
     std::shared_ptr<KEvent::Event> advance = KEvent::MakeAdvanceScript();
     record.state = kShowEnd;
     SettleShow(record);
-    PlayKidsAnim(kHost, "Clap");
+    PlayKidsAnim(Quillory::KChildManager::kHost, "Clap");
     std::shared_ptr<KEvent::Event> winner = KVO::VOWinner();
     std::shared_ptr<KEvent::Event> theme = KEvent::MakePlaySound(TString("music/theme.ogg"), kSoundGroupEffects);
     std::shared_ptr<KEvent::Event> moneyStart = KEvent::MakeDummy();

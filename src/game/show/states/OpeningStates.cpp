@@ -32,6 +32,8 @@ constexpr uint32_t kCameraMoveMs = 1000;
 void ChainNewShowOpening(ShowController& show, const std::shared_ptr<KEvent::Event>& end)
 {
     KEvent::MakePlaySound(TString("sfx/audience/applause_heavy_16_sec.ogg"), kSoundGroupEffects);
+    // The empty "?group=" puts the music in group 0 (music), whatever group
+    // the event adds after it.
     std::shared_ptr<KEvent::Event> music =
         KEvent::MakePlaySound(TString("music/intro_18s.ogg?group="), kSoundGroupEffects);
     show.SetCurrentMusic(music);

@@ -46,7 +46,7 @@ std::shared_ptr<KEvent::Event> PlayVORow(int32_t id)
 TString LabelText(const char* label, const TString& first, const TString& second)
 {
     TString text("#####");
-    TApplication* application = TApplication::Instance();
+    TApplication* application = TApplication::Current();
     if (TStringTable* table = application ? application->GetStringTable() : nullptr)
         table->GetString(text, TString(label), first, second);
     else

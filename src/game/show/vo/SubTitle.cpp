@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "game/base/ScreenSize.h"
+#include "game/show/vo/KVOElem.h"
 #include "game/stage/TextPicture.h"
 #include "platform/Log.h"
 #include "platform/Rect.h"
@@ -14,18 +16,15 @@ namespace KVO {
 
 namespace {
 
-constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kScreenHeight = 600;
 // Room on the right of the text for the shadow's spread.
 constexpr int32_t kExtraWidth = 4;
-constexpr int32_t kDefaultFontSize = 28;
 
 // A size the text layout can use: odd sizes are logged and replaced.
 int32_t UsableFontSize(int32_t size)
 {
     if (size < 1) {
-        WriteLog("Subtitle: font size %d taken as %d", size, kDefaultFontSize);
-        return kDefaultFontSize;
+        WriteLog("Subtitle: font size %d taken as %d", size, KVOElem::kDefaultFontSize);
+        return KVOElem::kDefaultFontSize;
     }
     if (size > TTextLayout::kMaxFontSize) {
         WriteLog("Subtitle: font size %d cut to %d", size, TTextLayout::kMaxFontSize);

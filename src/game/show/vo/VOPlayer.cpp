@@ -65,7 +65,7 @@ std::shared_ptr<KEvent::Event> VOPlayer::PlayElem(const std::shared_ptr<KVOElem>
     if (!mParent || !row)
         return KEvent::MakeDummy();
     const GameSettings* settings = GameSettings::Instance();
-    mUseSubtitles = settings && settings->GetUserInt("useSubtitles", 0) == 1;
+    mUseSubtitles = settings && settings->GetUserInt(GameSettings::kSubtitlesKey, 0) == 1;
 
     std::shared_ptr<KEvent::Event> line =
         (mUseSubtitles && row->PageCount() >= 1) ? MakeSubtitledLine(*row) : MakePlainLine(*row);

@@ -1,5 +1,6 @@
 #include "game/stage/anim/AnimWindow.h"
 
+#include "game/base/ScreenSize.h"
 #include "platform/Log.h"
 #include "render/Renderer.h"
 #include "ui/WindowManager.h"
@@ -9,7 +10,7 @@ namespace KAnim {
 AnimWindow::AnimWindow(AnimPtr anim) : mAnim(std::move(anim))
 {
     MoveTo(0, 0);
-    SetSize(800, 600);
+    SetSize(kScreenWidth, kScreenHeight);
 }
 
 AnimWindow::~AnimWindow()

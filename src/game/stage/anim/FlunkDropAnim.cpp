@@ -12,8 +12,6 @@ constexpr const char* kTextFont = "fonts/century.mvec";
 constexpr int32_t kTextSize = 17;
 constexpr int32_t kFps = 15;
 
-std::shared_ptr<FlunkDropAnim> gCurrent;
-
 } // namespace
 
 FlunkDropAnim::FlunkDropAnim(const TString& text, const TDrawParams& params, int32_t loops)
@@ -56,23 +54,14 @@ void FlunkDropAnim::Draw()
 std::shared_ptr<FlunkDropAnim> MakeFlunkDropAnim(const TString& file, const TString& text,
                                                  const TDrawParams& params, const TString& frameList)
 {
-    if (gCurrent)
-        gCurrent->Stop();
+    CurrentFlunkDrop* current = CurrentFlunkDrop::Instance();
+    if (current->Get())
+        current->Get()->Stop();
     std::shared_ptr<FlunkDropAnim> anim = KAnim::Create<FlunkDropAnim>(text, params, 0);
     anim->SetFps(kFps);
     anim->Attach(file, frameList, true);
-    gCurrent = anim;
+    current->Set(anim);
     return anim;
-}
-
-const std::shared_ptr<FlunkDropAnim>& GetFlunkDropAnim()
-{
-    return gCurrent;
-}
-
-void ReleaseFlunkDropAnim()
-{
-    gCurrent.reset();
 }
 
 } // namespace Quillory

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/stage/anim/CurrentAnim.h"
 #include "game/stage/anim/SimpleAnim.h"
 #include "platform/Rect.h"
 #include "platform/TString.h"
@@ -45,8 +46,7 @@ private:
 std::shared_ptr<FlunkDropAnim> MakeFlunkDropAnim(const TString& file, const TString& text,
                                                  const TDrawParams& params, const TString& frameList);
 
-// The current one, until released (at shut-down, before the assets).
-const std::shared_ptr<FlunkDropAnim>& GetFlunkDropAnim();
-void ReleaseFlunkDropAnim();
+// The current one.
+using CurrentFlunkDrop = KAnim::CurrentAnim<FlunkDropAnim>;
 
 } // namespace Quillory

@@ -26,7 +26,6 @@ constexpr uint32_t kHoldMs = 2000;
 constexpr const char* kFadeList = "1-4,5[6]";
 constexpr const char* kCounterHoldList = "28[10]";
 
-std::shared_ptr<MultiAnim> gDisplay;
 TWindow* gParent = nullptr;
 
 TDrawParams At(TVec2 position)
@@ -76,7 +75,7 @@ TString LadderLabel(int32_t index)
     char label[32];
     std::snprintf(label, sizeof label, "money_ladder_%d", int(index));
     TString text("#####");
-    TApplication* application = TApplication::Instance();
+    TApplication* application = TApplication::Current();
     if (TStringTable* table = application ? application->GetStringTable() : nullptr)
         table->GetString(text, TString(label));
     else
@@ -217,12 +216,13 @@ std::shared_ptr<KEvent::Event> MakeMoneyAnim(std::shared_ptr<KEvent::Event>& out
                                              TWindow* parent)
 {
     count = ClampToLadder(count);
-    if (gDisplay)
-        gDisplay->Stop();
+    MoneyDisplay* display = MoneyDisplay::Instance();
+    if (display->Get())
+        display->Get()->Stop();
     const EventPtr after = afterEvent ? afterEvent : KEvent::MakeDummy();
 
     std::shared_ptr<MultiAnim> group = MultiAnim::Create();
-    gDisplay = group;
+    display->Set(group);
     after->Then(group->GetStartEvent());
     const MoneyTracks tracks = AddTracks(*group);
 
@@ -262,16 +262,6 @@ void SetMoneyDisplayParent(TWindow* parent)
 TWindow* GetMoneyDisplayParent()
 {
     return gParent;
-}
-
-const std::shared_ptr<MultiAnim>& GetMoneyDisplay()
-{
-    return gDisplay;
-}
-
-void ReleaseMoneyDisplay()
-{
-    gDisplay.reset();
 }
 
 } // namespace KAnim

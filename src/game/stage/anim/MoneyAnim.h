@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/stage/anim/CurrentAnim.h"
 #include "game/stage/anim/MultiAnim.h"
 #include "game/stage/anim/SimpleAnim.h"
 #include "game/stage/anim/StaticAnim.h"
@@ -64,8 +65,7 @@ std::shared_ptr<KEvent::Event> MakeMoneyAnim(std::shared_ptr<KEvent::Event>& out
 // it; null: none).
 void SetMoneyDisplayParent(TWindow* parent);
 TWindow* GetMoneyDisplayParent();
-// The display made last, until released (at shut-down, before the assets).
-const std::shared_ptr<MultiAnim>& GetMoneyDisplay();
-void ReleaseMoneyDisplay();
+// The display made last.
+using MoneyDisplay = CurrentAnim<MultiAnim>;
 
 } // namespace KAnim

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/base/event/EventTestSupport.h"
+#include "game/base/ScreenSize.h"
 #include "game/show/ShowController.h"
 #include "game/show/ShowSequences.h"
 #include "game/show/answer/QWMult.h"
@@ -494,7 +495,7 @@ TEST_F(AnswerWindowTest, AnswerWindowsLeaveTheStagesButtonsInSight)
     AddScript("scripts/stage.lua");
     ASSERT_TRUE(mManager->RegisterWindowType("Demo", &TWindow::GetCreator));
     auto* host = Show(new TWindow());
-    host->SetSize(800, 600);
+    host->SetSize(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(mManager->RunWindowScript(host, TString("scripts/stage.lua")));
     std::vector<TRect> buttons;
     for (const char* name : {"btn_mainmenu", "btn_skipVO"}) {
@@ -525,7 +526,7 @@ TEST_F(AnswerWindowTest, AnswerWindowsLeaveTheStagesButtonsInSight)
                 if (!child->HasFlags(kWindowShown))
                     continue;
                 const TRect rect = child->GetScreenRect();
-                const bool fullScreen = rect.Width() >= 800 && rect.bottom - rect.top >= 600;
+                const bool fullScreen = rect.Width() >= kScreenWidth && rect.bottom - rect.top >= kScreenHeight;
                 for (const TRect& button : buttons)
                     if (!fullScreen && !TRect::Intersect(rect, button).IsEmpty())
                         covering.push_back(std::string(child->GetName().c_str()));
@@ -583,8 +584,8 @@ TEST_F(AnswerWindowTest, TheRecordsMakeTheirKindsOfWindow)
         EXPECT_TRUE(window->IsKindOf(QWindow::TypeId())) << c.name;
         EXPECT_STREQ(window->GetClassName(), c.name);
         EXPECT_EQ(static_cast<QWindow*>(window.get())->GetQuestion(), c.record);
-        EXPECT_EQ(window->GetWidth(), 800);
-        EXPECT_EQ(window->GetHeight(), 600);
+        EXPECT_EQ(window->GetWidth(), kScreenWidth);
+        EXPECT_EQ(window->GetHeight(), kScreenHeight);
     }
     for (auto kind : {KQuestion::AnswerWindowKind::kMult, KQuestion::AnswerWindowKind::kVoiceOver,
                       KQuestion::AnswerWindowKind::kTrueFalse, KQuestion::AnswerWindowKind::kOpenAnswer})

@@ -217,12 +217,12 @@ TEST_F(CastAnims, PlayKidsAnimByNumber)
         int32_t who;
         bool withHelper;
         const char* result;  // what comes back
-        int32_t moved;       // the classmate that plays, -1 none, 255 the host
+        int32_t moved;       // the classmate that plays, -1 none, or the host
     };
     const Case cases[] = {
         {-1, true, "Stand", 2},   {-1, false, "dummy", -1}, {0, true, "Stand", 0},  {4, true, "Stand", 4},
-        {2, true, "dummy", -1},   {2, false, "Stand", 2},   {255, true, "dummy", 255}, {5, true, "dummy", -1},
-        {-2, true, "dummy", -1},  {256, true, "dummy", -1},
+        {2, true, "dummy", -1},   {2, false, "Stand", 2},   {KChildManager::kHost, true, "dummy", KChildManager::kHost}, {5, true, "dummy", -1},
+        {-2, true, "dummy", -1},  {KChildManager::kHost + 1, true, "dummy", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.who) + (c.withHelper ? " with helper" : ""));
@@ -231,16 +231,16 @@ TEST_F(CastAnims, PlayKidsAnimByNumber)
         cast.GetHost()->SetPosition(3);
         auto result = PlayKidsAnim(c.who, "Stand");
         EXPECT_EQ(Played(result), c.result);
-        for (int32_t i : {0, 1, 2, 3, 4, 255}) {
+        for (int32_t i : {0, 1, 2, 3, 4, KChildManager::kHost}) {
             KChild& who = *cast.GetChild(i);
             if (i == c.moved) {
-                EXPECT_EQ(Played(who.GetCurrentAnim()), i == 255 ? "Pos3_Stand" : "Stand") << i;
+                EXPECT_EQ(Played(who.GetCurrentAnim()), i == KChildManager::kHost ? "Pos3_Stand" : "Stand") << i;
                 EXPECT_EQ(who.GetCurrentPriority(), 1) << i;
             } else {
                 EXPECT_EQ(who.GetCurrentAnim(), nullptr) << i;
             }
         }
-        if (c.moved == 255) {
+        if (c.moved == KChildManager::kHost) {
             Pass(2);
             EXPECT_TRUE(result->IsFinished()) << "does not wait for the host";
             EXPECT_FALSE(cast.GetHost()->GetCurrentAnim()->IsFinished());

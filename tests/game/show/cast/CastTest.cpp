@@ -146,7 +146,7 @@ TEST_F(CastTest, RosterEntersChildrenElementsAndNumbersClassmatesInOrder)
         EXPECT_EQ(cast.GetChild(i)->GetCurrentPriority(), KChild::kNoPriority);
     }
     ASSERT_NE(cast.GetHost(), nullptr);
-    EXPECT_EQ(cast.GetChild(255), cast.GetHost());
+    EXPECT_EQ(cast.GetChild(KChildManager::kHost), cast.GetHost());
     EXPECT_EQ(cast.GetHost()->GetName(), "Corin Varnum");
     EXPECT_EQ(cast.GetHost()->GetInitAnim(), "Pos1_Stand");
     EXPECT_EQ(cast.GetHost()->GetPosition(), 1u);
@@ -249,7 +249,7 @@ TEST_F(CastTest, AMissingOrUnusableRosterGivesNoClassmatesButAHost)
         EXPECT_EQ(cast.GetClassmateCount(), 0u) << c.what;
         for (int32_t i = 0; i < 5; ++i)
             EXPECT_EQ(cast.GetChild(i), nullptr) << c.what;
-        EXPECT_NE(cast.GetChild(255), nullptr) << c.what;
+        EXPECT_NE(cast.GetChild(KChildManager::kHost), nullptr) << c.what;
         EXPECT_EQ(cast.FindByName(TString("Tobin")), nullptr) << c.what;
         cast.ResetPoses();
         EXPECT_TRUE(LogHas(c.logged)) << c.what;
@@ -265,8 +265,8 @@ TEST_F(CastTest, GetChildAndFindByName)
         int32_t index;
         const char* name; // null: none; "host"
     } cases[] = {
-        {-1, nullptr}, {0, "Tobin"},  {4, "Rosalind"}, {5, nullptr},     {254, nullptr},
-        {255, "host"}, {256, nullptr}, {INT32_MIN, nullptr}, {INT32_MAX, nullptr},
+        {-1, nullptr}, {0, "Tobin"},  {4, "Rosalind"}, {5, nullptr},     {KChildManager::kHost - 1, nullptr},
+        {KChildManager::kHost, "host"}, {KChildManager::kHost + 1, nullptr}, {INT32_MIN, nullptr}, {INT32_MAX, nullptr},
     };
     for (const auto& c : cases) {
         KChild* child = cast.GetChild(c.index);

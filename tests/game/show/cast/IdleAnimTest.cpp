@@ -82,7 +82,7 @@ TEST_F(IdleAnim, AStepOfAStoppedControllerPlaysAndLinksNothing)
         EXPECT_EQ(step->GetName(), "ePlayIdleAnim");
         Pass();
         EXPECT_TRUE(step->IsFinished());
-        for (int32_t i : {0, 1, 2, 3, 4, 255})
+        for (int32_t i : {0, 1, 2, 3, 4, KChildManager::kHost})
             EXPECT_EQ(cast.GetChild(i)->GetCurrentAnim(), nullptr) << i;
         EXPECT_EQ(MTRandom::Instance()->NextWord(), copy.NextWord()) << "nothing drawn";
         Pass(2);
@@ -149,7 +149,7 @@ TEST_F(IdleAnim, TwoLoopsPickEveryoneUntilStopped)
         EXPECT_EQ(watch.names[i], (std::set<std::string>{pose + "1", pose + "2"})) << i;
     }
     EXPECT_EQ(watch.names[5], (std::set<std::string>{"Pos1_Idle1", "Pos1_Idle2", "Pos1_Idle3"}));
-    for (int32_t i : {0, 1, 2, 3, 4, 255})
+    for (int32_t i : {0, 1, 2, 3, 4, KChildManager::kHost})
         EXPECT_EQ(cast.GetChild(i)->GetCurrentPriority(), 2) << i;
 
     // Stopped: each loop ends at its next pick, at most one idle and one

@@ -6,6 +6,7 @@
 
 #include "game/base/event/EventFakes.h"
 #include "game/base/event/EventTestSupport.h"
+#include "game/base/ScreenSize.h"
 #include "game/base/event/CoreEvents.h"
 #include "game/show/event/EventTrigger.h"
 #include "game/base/event/WindowEvents.h"
@@ -23,7 +24,7 @@ protected:
     {
         ManagerFixture::SetUp();
         eventtest::FreshEventManager();
-        mStage = uitest::Place(mScreen, new Probe("stage", 0), 0, 0, 800, 600);
+        mStage = uitest::Place(mScreen, new Probe("stage", 0), 0, 0, kScreenWidth, kScreenHeight);
     }
     void TearDown() override
     {

@@ -10,12 +10,14 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/show/StringTableHost.h"
 #include "game/base/MTRandom.h"
+#include "game/base/ScreenSize.h"
 #include "game/show/cast/KChildManager.h"
 #include "game/show/question/QuestionDB.h"
 #include "game/show/screens/LoadingScreen.h"
@@ -27,6 +29,7 @@
 #include "render/TestTexture.h"
 #include "render/Texture.h"
 #include "render/TextureData.h"
+#include "support/ScopedHook.h"
 #include "ui/Image.h"
 #include "ui/WindowScriptSupport.h"
 
@@ -123,7 +126,7 @@ protected:
         WindowScriptFixture::SetUp();
         ASSERT_TRUE(Quillory::RegisterLoadingScreen(mManager.get()));
         gLoadCost = 0;
-        SetTextureLoader(SlowLoad);
+        mTextureLoader.emplace(&SetTextureLoader, SlowLoad);
         AddAsset("assets/scripts/loading.lua", ReadSource(std::string(QUILLORY_SOURCE_DIR) + "/assets/scripts/loading.lua"));
         AddAsset("assets/scripts/demo.lua", kDemo);
         mBaseTasks = mHost.tasks.GetCount();
@@ -136,7 +139,7 @@ protected:
         KScene::KSceneSet::Destroy();
         SceneLoadHolder::Destroy();
         MTRandom::Destroy();
-        SetTextureLoader(nullptr);
+        mTextureLoader.reset();
         WindowScriptFixture::TearDown();
     }
 
@@ -179,6 +182,7 @@ protected:
 
     std::vector<std::unique_ptr<std::string>> mAssets;
     uint32_t mBaseTasks = 0;
+    std::optional<TScopedHook<TTextureLoader>> mTextureLoader;
 };
 
 // The game's script with the game's string table and the pictures the
@@ -189,7 +193,7 @@ protected:
     {
         mScriptHost = &mStrings;
         LoadingScreenTest::SetUp();
-        SetTextureLoader(nullptr);
+        mTextureLoader.emplace(&SetTextureLoader, nullptr);
         for (const char* name : {"title_backdrop", "loading_frame", "loading_bar"})
             AddAsset(std::string("ui/") + name + ".png",
                      ReadSource(std::string(QUILLORY_ASSET_DIR) + "/ui/" + name + ".png"));
@@ -232,14 +236,14 @@ TEST_F(LoadingScriptTest, TheGameScriptFillsTheScreenWithTitleAndAnEmptyBarInIts
     LoadingScreen* screen = Open(0);
     ASSERT_NE(screen, nullptr) << mLog.Text();
     EXPECT_EQ(TopName(), "loading_window");
-    EXPECT_EQ(screen->GetRect(), TRect(0, 0, 800, 600));
+    EXPECT_EQ(screen->GetRect(), TRect(0, 0, kScreenWidth, kScreenHeight));
     auto* backdrop = TWindow::Cast<TImage>(screen->FindChild(TString("backdrop")));
     auto* frame = TWindow::Cast<TImage>(screen->FindChild(TString("frame")));
     auto* bar = TWindow::Cast<TImage>(Bar(screen));
     ASSERT_TRUE(backdrop && frame && bar);
     for (TImage* image : {backdrop, frame, bar})
         EXPECT_NE(image->GetTexture(), nullptr) << uitest::Str(image->GetName());
-    EXPECT_EQ(backdrop->GetRect(), TRect(0, 0, 800, 600));
+    EXPECT_EQ(backdrop->GetRect(), TRect(0, 0, kScreenWidth, kScreenHeight));
     // The bar starts empty although its picture is as long as a full bar,
     // and a full bar stays inside its frame.
     EXPECT_EQ(bar->GetTexture()->GetWidth(), 580u);

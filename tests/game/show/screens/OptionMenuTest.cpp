@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/show/screens/OptionsTestSupport.h"
+#include "game/base/ScreenSize.h"
 #include "sound/SoundGroup.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
@@ -14,6 +15,9 @@
 namespace {
 
 using optionstest::OptionsFixture;
+using settingstest::kMusicLevel;
+using settingstest::kSoundOff;
+using settingstest::kVoiceLevel;
 
 // Opens the options as a menu does, and again each time they close,
 // counting the closes.
@@ -53,9 +57,9 @@ TEST_F(OptionMenuTest, TheWidgetsShowThePlayersStoredOptions)
 {
     mSettings->CreateNewUser(TString("Ann"));
     mSettings->SetUserInt(TString("useSubtitles"), 1);
-    mSettings->SetUserInt(TString("soundoff"), 2); // only 1 counts as on
-    mSettings->SetUserInt(TString("soundlevel"), 400);
-    mSettings->SetUserInt(TString("volevel"), 900);
+    mSettings->SetUserInt(TString(kSoundOff), 2); // only 1 counts as on
+    mSettings->SetUserInt(TString(kMusicLevel), 400);
+    mSettings->SetUserInt(TString(kVoiceLevel), 900);
     mSettingsHost.fullScreen = false;
     OptionMenu* menu = Open();
     ASSERT_NE(menu, nullptr) << mLog.Text();
@@ -94,7 +98,7 @@ TEST_F(OptionMenuTest, DoneStoresAndAppliesWhatTheWidgetsShowAndCloses)
     EXPECT_FALSE(Toggle("btn_fullscreen")->IsOn());
     EXPECT_TRUE(Toggle("btn_subtitles")->IsOn());
     EXPECT_EQ(Stored("useSubtitles", 0), 0);
-    EXPECT_EQ(Stored("soundlevel", 0), 750);
+    EXPECT_EQ(Stored(kMusicLevel, 0), GameSettings::kDefaultLevel);
     EXPECT_TRUE(mSettingsHost.fullScreen);
     EXPECT_FLOAT_EQ(Volume(kSoundGroupMusic), 0.75f);
 
@@ -102,9 +106,9 @@ TEST_F(OptionMenuTest, DoneStoresAndAppliesWhatTheWidgetsShowAndCloses)
     EXPECT_EQ(Eval("gOptionsClosed"), "1") << mLog.Text();
     EXPECT_EQ(Stored("useSubtitles", 0), 1);
     EXPECT_EQ(Stored("fullscreen", 0), 0);
-    EXPECT_EQ(Stored("soundoff", 0), 0);
-    EXPECT_EQ(Stored("soundlevel", 0), 500);
-    EXPECT_EQ(Stored("volevel", 0), 749); // truncated, not rounded
+    EXPECT_EQ(Stored(kSoundOff, 0), 0);
+    EXPECT_EQ(Stored(kMusicLevel, 0), 500);
+    EXPECT_EQ(Stored(kVoiceLevel, 0), 749); // truncated, not rounded
     EXPECT_FALSE(mSettingsHost.fullScreen);
     // The sound slider is the music group's, the voice slider the voice's;
     // the effects keep theirs.
@@ -113,7 +117,7 @@ TEST_F(OptionMenuTest, DoneStoresAndAppliesWhatTheWidgetsShowAndCloses)
     EXPECT_FLOAT_EQ(Volume(kSoundGroupEffects), 0.75f);
     EXPECT_FLOAT_EQ(mSettingsHost.Master(), 1.0f);
     // The values were written through to the file.
-    EXPECT_EQ(TPrefs(false).GetInt(TString("volevel"), -7, 0), 749);
+    EXPECT_EQ(TPrefs(false).GetInt(TString(kVoiceLevel), -7, 0), 749);
 
     // Again: mute on; a display that cannot switch still has the choice
     // stored.
@@ -124,7 +128,7 @@ TEST_F(OptionMenuTest, DoneStoresAndAppliesWhatTheWidgetsShowAndCloses)
     Click(Toggle("btn_fullscreen"));
     Done();
     EXPECT_EQ(Eval("gOptionsClosed"), "2");
-    EXPECT_EQ(Stored("soundoff", 0), 1);
+    EXPECT_EQ(Stored(kSoundOff, 0), 1);
     EXPECT_EQ(Stored("fullscreen", 0), 1);
     EXPECT_FALSE(mSettingsHost.fullScreen);
     EXPECT_FLOAT_EQ(mSettingsHost.Master(), 0.0f);
@@ -138,7 +142,7 @@ TEST_F(OptionMenuTest, WithoutAPlayerTheSharedSlotKeepsTheOptions)
     Slider("slider_vo")->SetValue(0.25f, true);
     Done();
     EXPECT_EQ(Stored("useSubtitles", -1), 1);
-    EXPECT_EQ(Stored("volevel", -1), 250);
+    EXPECT_EQ(Stored(kVoiceLevel, -1), 250);
     EXPECT_FLOAT_EQ(Volume(kSoundGroupVoice), 0.25f);
 }
 
@@ -180,17 +184,17 @@ TEST_F(OptionMenuTest, TheGameScriptsShowTheirWordsInsideTheirDialogs)
     Pump();
     TWindow* credits = Top<TWindow>("credits");
     CheckDialog(credits, 2);
-    EXPECT_EQ(credits->GetRect(), TRect(0, 0, 800, 600));
+    EXPECT_EQ(credits->GetRect(), TRect(0, 0, kScreenWidth, kScreenHeight));
 }
 
-TEST_F(OptionMenuTest, SliderLevelsTruncate)
+TEST_F(OptionMenuTest, SliderValuesAreStoredTruncated)
 {
     const struct {
         float value;
         int32_t level;
     } cases[] = {{0.0f, 0}, {0.5f, 500}, {0.7499f, 749}, {0.75f, 750}, {0.9999f, 999}, {1.0f, 1000}};
     for (const auto& c : cases)
-        EXPECT_EQ(OptionMenu::SliderLevel(c.value), c.level) << c.value;
+        EXPECT_EQ(GameSettings::VolumeLevel(c.value), c.level) << c.value;
 }
 
 TEST_F(OptionMenuTest, CreditsOpenOverTheOptionsAndCloseBackToThem)
@@ -218,8 +222,8 @@ TEST_F(OptionMenuTest, CreditsOpenOverTheOptionsAndCloseBackToThem)
 TEST_F(OptionMenuTest, MissingOrWrongWidgetsKeepTheirStoredValues)
 {
     mSettings->CreateNewUser(TString("Ann"));
-    mSettings->SetUserInt(TString("soundlevel"), 300);
-    mSettings->SetUserInt(TString("volevel"), 600);
+    mSettings->SetUserInt(TString(kMusicLevel), 300);
+    mSettings->SetUserInt(TString(kVoiceLevel), 600);
     // Only the mute toggle and Done; the voice slider is a plain window.
     AddText("assets/scripts/options.lua", R"(OptionsMenu{ name = "options", x = 0, y = 0, w = 300, h = 200,
         Button{ name = "btn_mute", x = 10, y = 10, w = 24, h = 24, type = 1 },
@@ -232,9 +236,9 @@ TEST_F(OptionMenuTest, MissingOrWrongWidgetsKeepTheirStoredValues)
     Click(Toggle("btn_mute"));
     Done();
     EXPECT_EQ(Eval("gOptionsClosed"), "1") << mLog.Text();
-    EXPECT_EQ(Stored("soundoff", 0), 1);
-    EXPECT_EQ(Stored("soundlevel", 0), 300);
-    EXPECT_EQ(Stored("volevel", 0), 600);
+    EXPECT_EQ(Stored(kSoundOff, 0), 1);
+    EXPECT_EQ(Stored(kMusicLevel, 0), 300);
+    EXPECT_EQ(Stored(kVoiceLevel, 0), 600);
     EXPECT_EQ(Stored("fullscreen", 0), -7);
     EXPECT_FLOAT_EQ(mSettingsHost.Master(), 0.0f);
 }

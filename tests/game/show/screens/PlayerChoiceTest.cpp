@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/show/SettingsTestSupport.h"
+#include "game/base/ScreenSize.h"
 #include "game/show/screens/ChoosePlayer.h"
 #include "game/show/screens/CustomTextEdit.h"
 #include "platform/AssetManager.h"
@@ -356,7 +357,7 @@ TEST_F(PlayerChoiceTest, TheScreensMakeRenameDeleteAndChooseAPlayer)
     ASSERT_NE(Find("chooseplayer"), nullptr);
     // Every button lies on the panel, which lies on the screen.
     const TRect panel = Find("panel")->GetScreenRect();
-    EXPECT_TRUE(panel.left >= 0 && panel.top >= 0 && panel.right <= 800 && panel.bottom <= 600);
+    EXPECT_TRUE(panel.left >= 0 && panel.top >= 0 && panel.right <= kScreenWidth && panel.bottom <= kScreenHeight);
     for (const char* name : {"btn_prof0", "btn_prof9", "btn_new", "btn_rename", "btn_delete", "btn_play", "btn_back"}) {
         const TRect r = Find(name)->GetScreenRect();
         EXPECT_TRUE(r.left >= panel.left && r.top >= panel.top && r.right <= panel.right && r.bottom <= panel.bottom)

@@ -11,6 +11,7 @@
 #include "game/show/screens/QShowPic.h"
 #include "game/stage/KText.h"
 #include "render/TextureData.h"
+#include "support/ScopedHook.h"
 #include "ui/Image.h"
 
 namespace {
@@ -164,7 +165,7 @@ TEST_F(QShowTest, WithoutItsScriptTheWindowStillShowsItsText)
 
 TEST_F(QShowTest, TheBoardAndTheEmptyFrameTheScriptsNameAreMadeByTheBuild)
 {
-    SetTextureLoader(nullptr);
+    TScopedHook decoders(&SetTextureLoader, nullptr);
     struct Case {
         const char* name;
         uint32_t width, height;

@@ -67,7 +67,7 @@ protected:
                      {"sheet.png", {256, 256}},
                      {"backgrounds/chalkboard_sm", {256, 256}},
                      {"backgrounds/blackboard_clear", {128, 128}}};
-        SetTextureLoader(LoadPicture);
+        mTextureLoader.emplace(&SetTextureLoader, LoadPicture);
         mFace = synthetic_font::Bytes();
         RegisterMemoryFile(kChalkFont, mFace.data(), uint32_t(mFace.size()));
         mFonts = std::make_unique<TFontCache>(mFace.data(), mFace.size());

@@ -8,6 +8,7 @@
 
 #include "game/show/GoneProbe.h"
 #include "game/base/event/EventTestSupport.h"
+#include "game/base/ScreenSize.h"
 #include "game/show/ShowController.h"
 #include "game/show/cast/KChildManager.h"
 #include "game/base/event/EventManager.h"
@@ -44,7 +45,7 @@ protected:
         mShow = ShowController::Instance();
         mShow->GetRecord().state = 14;
         mStage = new TWindow();
-        mStage->SetSize(800, 600);
+        mStage->SetSize(kScreenWidth, kScreenHeight);
         mManager->GetTopModal()->AddChild(mStage, true);
     }
     void TearDown() override

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "game/show/GoneProbe.h"
@@ -61,7 +62,7 @@ protected:
 TEST_F(StudioScreensTest, ChalkboardTextKeepsExactlyOneScreenWindowAndAnEmptyTextNone)
 {
     bool firstGone = false;
-    Show().SetScreenWindow(new GoneProbe(&firstGone));
+    Show().SetScreenWindow(std::make_unique<GoneProbe>(&firstGone));
 
     Show().ShowChalkboardText(TString("Welcome back!"));
     EXPECT_TRUE(firstGone) << "the window before goes";

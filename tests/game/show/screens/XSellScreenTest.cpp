@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/base/ScreenSize.h"
 #include "ui/Button.h"
 #include "ui/HostedScriptSupport.h"
 #include "ui/Text.h"
@@ -49,7 +50,7 @@ TEST_F(XSellScreenTest, EveryGameIsListedAndOpensItsPage)
     ASSERT_TRUE(Run("return function() result = DoModal('xsell.lua') end")) << mLog.Text();
     ASSERT_TRUE(mScript->IsWaiting());
     ASSERT_NE(Find("xsell"), nullptr);
-    const TRect screen(0, 0, 800, 600);
+    const TRect screen(0, 0, kScreenWidth, kScreenHeight);
     for (int n = 1; n <= 7; ++n) {
         const std::string number = std::to_string(n);
         auto* text = TWindow::Cast<TText>(Find("descrip" + number));

@@ -192,11 +192,11 @@ TEST_F(FinalStatesTest, TheFinalAnswerDecidesTheShow)
         const std::shared_ptr<Quillory::QuestionTimer> timer = mShow->GetQuestionTimer();
         ASSERT_NE(timer, nullptr);
         // Whether a money display of this case begins while the show runs.
-        const std::shared_ptr<KAnim::MultiAnim> earlier = KAnim::GetMoneyDisplay();
+        const std::shared_ptr<KAnim::MultiAnim> earlier = KAnim::MoneyDisplay::Instance()->Get();
         bool moneyShown = false;
         for (uint32_t t = 0; t < 120000 && mShow->IsRunning(); t += kPassMs) {
             Pass();
-            const std::shared_ptr<KAnim::MultiAnim>& money = KAnim::GetMoneyDisplay();
+            const std::shared_ptr<KAnim::MultiAnim>& money = KAnim::MoneyDisplay::Instance()->Get();
             moneyShown = moneyShown || (mShow->IsRunning() && money && money != earlier &&
                                         money->GetStartEvent()->IsFinished());
         }
@@ -560,7 +560,7 @@ TEST_F(FinalStatesTest, TheStudioBannerCarriesTheAmount)
     ASSERT_NE(make, nullptr);
     std::shared_ptr<KEvent::Event> event = make(TString("anim/dropout.xml"), TString("$1,000"));
     ASSERT_NE(event, nullptr);
-    const std::shared_ptr<Quillory::FlunkDropAnim>& banner = Quillory::GetFlunkDropAnim();
+    const std::shared_ptr<Quillory::FlunkDropAnim>& banner = Quillory::CurrentFlunkDrop::Instance()->Get();
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->GetEvent(), event);
     ASSERT_NE(banner->GetLayout(), nullptr);

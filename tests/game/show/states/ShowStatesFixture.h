@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/base/ScreenSize.h"
 #include "ui/WindowScriptSupport.h"
 #include "game/base/event/EventTestSupport.h"
 #include "game/show/SettingsTestSupport.h"
@@ -267,8 +268,8 @@ protected:
         KEvent::EventManager::AllowRecreateForTests();
         KEvent::SetConfettiFactory(nullptr);
         KScene::CameraAnimator::Destroy();
-        KAnim::ReleaseMoneyDisplay();
-        Quillory::ReleaseFlunkDropAnim();
+        KAnim::MoneyDisplay::Destroy();
+        Quillory::CurrentFlunkDrop::Destroy();
         KAnim::AnimManager::Destroy();
         // The states reach the cast; the next fixture loads its own roster.
         Quillory::KChildManager::Destroy();
@@ -289,8 +290,8 @@ protected:
     {
         if (gStudio)
             return;
-        PushDialog("loading_window", 0, 0, 800, 600);
-        gStudio = PushDialog("studio", 0, 0, 800, 600);
+        PushDialog("loading_window", 0, 0, kScreenWidth, kScreenHeight);
+        gStudio = PushDialog("studio", 0, 0, kScreenWidth, kScreenHeight);
         gStudio->AddChild(new StudioWatch(), true);
         KVO::VOPlayer::Instance()->SetSubtitleParent(gStudio);
     }
@@ -318,7 +319,7 @@ protected:
         if (KAnim::AnimManager* animations = KAnim::AnimManager::Existing())
             animations->UpdateAll();
         // Without a stage the money display is drawn here, as the stage would.
-        if (const std::shared_ptr<KAnim::MultiAnim>& money = KAnim::GetMoneyDisplay()) {
+        if (const std::shared_ptr<KAnim::MultiAnim>& money = KAnim::MoneyDisplay::Instance()->Get()) {
             TRenderer* renderer = TRenderer::Get();
             if (renderer->BeginDraw(false) && renderer->Begin2d()) {
                 money->Draw();

@@ -16,6 +16,7 @@
 
 #include "game/base/event/EventTestSupport.h"
 #include "game/base/MTRandom.h"
+#include "game/base/ScreenSize.h"
 #include "game/show/ShowController.h"
 #include "game/show/question/Question.h"
 #include "game/show/vo/VOIds.h"
@@ -62,7 +63,7 @@ protected:
         MTRandom::Instance()->Seed(kTableSeed);
         KVO::VOTable::Instance()->Load(TString(Fixture("builders.xml").c_str()));
         mParent.SetName("stage");
-        mParent.SetSize(800, 600);
+        mParent.SetSize(kScreenWidth, kScreenHeight);
         KVO::VOPlayer::Instance()->SetSubtitleParent(&mParent);
         mFinal.grade = 6;
         StartController();

@@ -12,6 +12,7 @@
 #include "game/show/GoneProbe.h"
 #include "game/show/vo/VoiceTestSupport.h"
 #include "game/base/MTRandom.h"
+#include "game/base/ScreenSize.h"
 #include "game/show/ShowController.h"
 #include "game/show/cast/KChildManager.h"
 #include "game/base/event/CoreEvents.h"
@@ -34,6 +35,8 @@ using KVO::SubTitle;
 using KVO::VOPlayer;
 
 namespace {
+
+constexpr int32_t kSize = KVOElem::kDefaultFontSize;
 
 constexpr uint32_t kSeed = 777;
 
@@ -336,9 +339,9 @@ TEST_F(VOPlayerTest, DestroyingThePlayerEndsItsLines)
 TEST_F(VOPlayerTest, TheSubtitleWindowShowsTheTextOverItsShadowNearTheTop)
 {
     const TColorValue white{1, 1, 1, 1};
-    SubTitle window(TString("abc"), 28, white);
+    SubTitle window(TString("abc"), kSize, white);
     EXPECT_EQ(window.GetName(), TString("Subtitle"));
-    EXPECT_EQ(window.GetRect(), TRect(0, 0, 800, 600));
+    EXPECT_EQ(window.GetRect(), TRect(0, 0, kScreenWidth, kScreenHeight));
     ASSERT_EQ(window.GetChildren().size(), 2u);
     // Front first: the text, then the shadow under it.
     auto* text = dynamic_cast<TImage*>(window.GetChildren()[0]);
@@ -350,7 +353,7 @@ TEST_F(VOPlayerTest, TheSubtitleWindowShowsTheTextOverItsShadowNearTheTop)
     const int32_t h = int32_t(window.GetTexture()->GetHeight());
     EXPECT_GT(h, 0);
     EXPECT_FLOAT_EQ(text->GetScale(), 1.0f);
-    EXPECT_EQ(text->GetRect(), TRect((800 - w) / 2, 45, (800 - w) / 2 + w, 45 + h));
+    EXPECT_EQ(text->GetRect(), TRect((kScreenWidth - w) / 2, 45, (kScreenWidth - w) / 2 + w, 45 + h));
     EXPECT_EQ(shadow->GetRect(), text->GetRect());
     EXPECT_FLOAT_EQ(shadow->GetScale(), 2.5f);
     ASSERT_TRUE(shadow->GetTexture());
@@ -376,25 +379,25 @@ TEST_F(VOPlayerTest, WideTextSitsAtTheLeftLimitAndLongTextWrapsInItsBox)
         bool wide;
     } cases[] = {
         {"m", 700, true},                   // one glyph of 560 pixels stays on its line
-        {"abc", 28, false},
-        {std::string(40, 'a'), 28, false},  // 448 pixels: centred
-        {std::string(50, 'a'), 28, false},  // a long word breaks at the box
+        {"abc", kSize, false},
+        {std::string(40, 'a'), kSize, false},  // 448 pixels: centred
+        {std::string(50, 'a'), kSize, false},  // a long word breaks at the box
     };
     for (const Case& c : cases) {
         SubTitle window(TString(c.text.c_str()), c.size, white);
         ASSERT_TRUE(window.GetTexture()) << c.text;
         const int32_t w = int32_t(window.GetTexture()->GetWidth());
         EXPECT_EQ(w > 490, c.wide) << c.text;
-        EXPECT_LE(w, c.wide ? 800 : SubTitle::kWrapWidth + 4) << c.text;
+        EXPECT_LE(w, c.wide ? kScreenWidth : SubTitle::kWrapWidth + 4) << c.text;
         const int32_t x = window.GetChildren()[0]->GetRect().left;
-        EXPECT_EQ(x, c.wide ? 155 : (800 - w) / 2) << c.text;
+        EXPECT_EQ(x, c.wide ? 155 : (kScreenWidth - w) / 2) << c.text;
     }
 
     std::string words;
     for (int i = 0; i < 20; ++i)
         words += "abcde ";
-    SubTitle wrapped(TString(words.c_str()), 28, white);
-    SubTitle line(TString("abcde"), 28, white);
+    SubTitle wrapped(TString(words.c_str()), kSize, white);
+    SubTitle line(TString("abcde"), kSize, white);
     ASSERT_TRUE(wrapped.GetTexture() && line.GetTexture());
     EXPECT_LE(wrapped.GetTexture()->GetWidth(), uint32_t(SubTitle::kWrapWidth + 4));
     EXPECT_GE(wrapped.GetTexture()->GetHeight(), 3 * line.GetTexture()->GetHeight());
@@ -405,7 +408,7 @@ TEST_F(VOPlayerTest, OddFontSizesAreLoggedAndReplaced)
     const TColorValue white{1, 1, 1, 1};
     SubTitle zero(TString("abc"), 0, white);
     EXPECT_EQ(LogCount("Subtitle: font size 0 taken as 28"), 1);
-    SubTitle normal(TString("abc"), 28, white);
+    SubTitle normal(TString("abc"), kSize, white);
     ASSERT_TRUE(zero.GetTexture() && normal.GetTexture());
     EXPECT_EQ(zero.GetTexture()->GetHeight(), normal.GetTexture()->GetHeight());
     SubTitle huge(TString("a"), 100000, white);

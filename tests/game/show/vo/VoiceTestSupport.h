@@ -9,6 +9,7 @@
 
 #include "game/show/SettingsTestSupport.h"
 #include "game/base/MTRandom.h"
+#include "game/base/ScreenSize.h"
 #include "game/show/vo/KVOElem.h"
 #include "game/show/vo/SubTitle.h"
 #include "game/show/vo/VOPlayer.h"
@@ -54,7 +55,7 @@ protected:
         mSound->Init(options, false);
         mParent = new TWindow();
         mParent->SetName("stage");
-        mParent->SetSize(800, 600);
+        mParent->SetSize(kScreenWidth, kScreenHeight);
         KVO::VOPlayer::Instance()->SetSubtitleParent(mParent);
     }
     void TearDown() override

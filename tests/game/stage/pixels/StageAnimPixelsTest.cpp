@@ -49,8 +49,8 @@ protected:
 
     void TearDown() override
     {
-        KAnim::ReleaseMoneyDisplay();
-        Quillory::ReleaseFlunkDropAnim();
+        KAnim::MoneyDisplay::Destroy();
+        Quillory::CurrentFlunkDrop::Destroy();
         KAnim::AnimManager::Destroy();
         KEvent::EventManager::Destroy();
         KEvent::EventManager::AllowRecreateForTests();
@@ -99,7 +99,7 @@ TEST_F(StageAnimPixels, TheMoneyDisplayHoldingAfterThreeStepsIsItsPiecesDrawnByH
 {
     std::shared_ptr<KEvent::Event> out;
     std::shared_ptr<KEvent::Event> end = KAnim::MakeMoneyAnim(out, 3, nullptr, nullptr, false, nullptr);
-    std::shared_ptr<KAnim::MultiAnim> display = KAnim::GetMoneyDisplay();
+    std::shared_ptr<KAnim::MultiAnim> display = KAnim::MoneyDisplay::Instance()->Get();
     ASSERT_TRUE(display);
     // Played at 50 ms a frame until a second after the third step has lit
     // up: the counter holds, the steps' fades and flares are over.
