@@ -43,6 +43,7 @@
 #include "render/TextServices.h"
 #include "render/TextureLoad.h"
 #include "support/HeadlessDisplay.h"
+#include "support/ScopedHook.h"
 #include "ui/Button.h"
 #include "ui/HostedScriptSupport.h"
 #include "ui/Text.h"
@@ -237,7 +238,7 @@ TEST_F(ShowScreenLayout, TheBannersHangBelowTheSubtitles)
     TAssetManager assets;
     SetAssetManager(&assets);
     auto display = std::make_unique<THeadlessDisplay>();
-    SetTextureLoader(nullptr);
+    TScopedHook loader(&SetTextureLoader, nullptr);
     for (const char* name : {"anim/flunkout.xml", "anim/dropout.xml", "anim/flunkout.png", "anim/dropout.png"})
         Add(name, kBuilt + name);
     for (const char* name : {"anim/flunkout.xml", "anim/dropout.xml"}) {
