@@ -104,7 +104,7 @@ SetCommand("btn_new", function()
         return
     end
     local name = AskName("player_new_title", nil)
-    if name ~= nil and name ~= "" and not IsNameInUse(name) then
+    if name ~= nil and name ~= "" and not IsNameTaken(name, false) then
         CreateNewUser(name)
     end
     SetPlayerChoices()
@@ -115,7 +115,7 @@ SetCommand("btn_rename", function()
     local old = GetSelectedPlayerName()
     SetCurrentUser(user)
     local name = AskName("player_rename_title", old)
-    if name ~= nil and name ~= "" and (name == old or not IsNameInUse(name)) then
+    if name ~= nil and name ~= "" and not IsNameTaken(name, true) then
         ChangeCurrentUserName(name)
     end
     SetPlayerChoices()

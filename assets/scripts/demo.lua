@@ -5,10 +5,7 @@
 -- offer), skip, and back to the main menu. It runs until its layer is
 -- popped (the show's end pops it).
 ReadFile("scripts/stage.lua")
-
-local function Pressed(m, name)
-    return m.type == kButtonPress and m.name == name
-end
+ReadFile("scripts/stagebuttons.lua")
 
 local depth = GetWindowDepth()
 repeat
@@ -17,16 +14,8 @@ repeat
         if m.type == kModalClosed then
             -- Kept for DoModal, which waits for this layer's close.
             gClosedWindows[m.name] = true
-        elseif Pressed(m, "btn_DropOut") then
-            -- From the final offer its buttons go first.
-            if TurnOffButtons then
-                TurnOffButtons()
-            end
-            DropOut()
-        elseif Pressed(m, "btn_skipVO") then
-            SkipVO()
-        elseif Pressed(m, "btn_mainmenu") then
-            ExitNextFrame()
+        elseif m.type == kButtonPress and gStageButtons[m.name] then
+            gStageButtons[m.name]()
         end
     end
 until GetWindowDepth() < depth

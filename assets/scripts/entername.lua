@@ -5,8 +5,9 @@
 -- whose field starts with a prompt that the first key or click clears }.
 -- Returns { name = the name as typed, trimmed }, or something else (nil or
 -- the Cancel button's name) when cancelled. A name left empty
--- after trimming, or one another player has, is refused here with a line
--- saying why.
+-- after trimming, or one whose saved show another player already has (the
+-- same name, or one differing only in case or in the characters a file
+-- name drops), is refused here with a line saying why.
 
 local kNameLength = 16
 local click, roll = "sfx/ButtonPush.ogg", "sfx/rollover.ogg"
@@ -62,7 +63,7 @@ SetCommand("btn_ok", function()
     local name = Trimmed(GetLabel("txt_name"))
     if name == "" then
         SetLabel("txt_error", GetString("player_name_empty"))
-    elseif name ~= entry.name and IsNameInUse(name) then
+    elseif IsNameTaken(name, entry.name ~= nil) then
         SetLabel("txt_error", GetString("player_name_taken"))
     else
         CloseWindow({ name = name })

@@ -246,8 +246,10 @@ void TButton::SetSound(const TString& name, int32_t index)
         WriteLog("Button %s: sound index %d out of range", GetName().c_str(), index);
         return;
     }
+    // Clicks and rollovers play in the music group, whose level the Music
+    // slider sets; a "?group=" in the name still picks another.
     // The sound system logs a file that does not load.
-    mSounds[index] = TSound::Create(name, true, kSoundGroupEffects);
+    mSounds[index] = TSound::Create(name, true, kSoundGroupMusic);
 }
 
 const std::shared_ptr<TSound>& TButton::GetSound(int32_t index) const

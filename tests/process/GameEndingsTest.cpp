@@ -2,12 +2,18 @@
 // named at the first start goes into a show from the menu's player choice,
 // answers the whole board right, takes the final offer and wins the top
 // prize, which the menu then shows; a second show is left with the answer
-// window's Drop Out at its first question.
+// window's Drop Out at its first question. After a restart a show saved
+// with one board question left (written as the game writes it) is
+// continued to the final offer, whose money is taken: nothing of the offer
+// stays on screen behind the drop-out.
 
 // Google Test first: X11's macros (None, Bool) break its headers.
 #include "GamePlayer.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -16,13 +22,85 @@ using namespace player;
 namespace {
 
 constexpr size_t kBoardQuestions = 10;
+// The labels of the final offer's two buttons, below the studio's main
+// screen (whose chalkboard the drop-out wipes) and the drop-out banner: the
+// buttons are hidden either way, the labels go only with the offer.
+constexpr PictureArea kOfferLabels{95, 430, 610, 64};
 
 class GameEndingsTest : public GamePlayer {
 protected:
     void PlayTheBoardRight();
     void WinTheFinal();
     void DropOutAtTheFirstQuestion();
+    void SaveAShowWithOneQuestionLeft();
+    void TakeTheMoneyAtTheOffer();
 };
+
+// The saved show of the player, as the game writes it at its board: one
+// help of each kind left, nine of the ten board questions (the first nine
+// of the file, in file order) played and right, the final the file's last
+// question, no classmate chosen.
+void GameEndingsTest::SaveAShowWithOneQuestionLeft()
+{
+    std::string bytes;
+    auto i32 = [&](int32_t v) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += char(uint32_t(v) >> shift & 0xFF);
+    };
+    auto u8 = [&](bool v) { bytes += char(v ? 1 : 0); };
+    for (int32_t help : {1, 1, 1})
+        i32(help);
+    i32(3);
+    i32(3);
+    // Right, no help, no Save, Peek or Copy used, not lost, no honours,
+    // main-menu button shown.
+    for (bool flag : {true, false, false, false, false, false, false, true})
+        u8(flag);
+    i32(int32_t(kBoardQuestions) - 1);
+    i32(int32_t(kBoardQuestions));
+    for (int32_t question = 0; question < int32_t(kBoardQuestions); ++question) {
+        i32(question);
+        u8(question < int32_t(kBoardQuestions) - 1);
+    }
+    i32(int32_t(kBoardQuestions));
+    i32(-1);
+    i32(5);
+    for (int classmate = 0; classmate < 5; ++classmate)
+        u8(false);
+    i32(-1);
+    const std::string file = mData.Path() + kSaveFile;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+    ASSERT_EQ(SaveFileSize(), 107);
+}
+
+// Continue, the last board question, then the offer's Drop Out: the offer
+// goes with its buttons before the banner comes, while the show is still on.
+void GameEndingsTest::TakeTheMoneyAtTheOffer()
+{
+    ASSERT_TRUE(ClickUntilChange(kContinue, kLoadingFrame)) << "Continue did not open the loading screen\n"
+                                                           << ReadLog();
+    AnswerRight(int(kBoardQuestions - 1), 1, nullptr);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitForState(14, 1)) << "no final offer after the board\n" << ReadLog();
+    // The camera comes to the screens; the offer follows the host's lines.
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(WaitForSteady(kOfferLabels));
+    const std::vector<unsigned long> studio = Pixels(kOfferLabels);
+    ASSERT_TRUE(WaitForChange(kOfferLabels, studio, 0.2, 90s)) << "the offer did not come\n" << ReadLog();
+    std::this_thread::sleep_for(1s);
+    Screenshot("final-offer-stakes");
+    ASSERT_TRUE(ClickUntil({kOfferDropOut}, 18, 1)) << "the offer's Drop Out did not end the show\n" << ReadLog();
+    Rest();
+    // Nothing of the offer: the studio as it was before the offer came.
+    EXPECT_TRUE(WaitUntil([&] { return Difference(Pixels(kOfferLabels), studio) < 0.02; }, 5s))
+        << "the offer's labels stay on screen after taking the money: "
+        << Difference(Pixels(kOfferLabels), studio) << " of them differ from the studio";
+    Screenshot("money-taken");
+    EXPECT_EQ(StateCount(20), 0u) << "looked at after the show's end";
+    ASSERT_TRUE(WaitForState(20, 1)) << "the dropped show did not end\n" << ReadLog();
+}
 
 // No help is used, so the classmate choice comes back after every second
 // question; a chosen classmate leaves it, so the five are chosen in turn.
@@ -147,6 +225,28 @@ TEST_F(GameEndingsTest, ABoardAnsweredRightAndTheFinalWinTheTopPrizeThenANewShow
         return;
     ExpectCleanLog("endings");
     ExpectSoundIn(mWav);
+
+    // The restart: a show saved with one question left, its money taken at
+    // the offer; the menu then shows the prize and the money together.
+    SaveAShowWithOneQuestionLeft();
+    if (HasFatalFailure())
+        return;
+    Start("offer");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitForSteady(kWhole));
+    TakeTheMoneyAtTheOffer();
+    if (HasFatalFailure())
+        return;
+    Rest();
+    ASSERT_TRUE(WaitForSteady(kWhole));
+    EXPECT_GT(Difference(Pixels(kRankAndWinnings), winnings), 0.001) << "the money taken is not in the winnings";
+    EXPECT_LE(SaveFileSize(), 0) << "the show dropped at the offer is still saved";
+    EXPECT_EQ(States(), (std::vector<int>{0, 3, 4, 7, 8, 9, 13, 14, 18, 20})) << ReadLog();
+    Quit();
+    if (HasFatalFailure())
+        return;
+    ExpectCleanLog("offer");
 }
 
 } // namespace

@@ -85,6 +85,16 @@ class ReadScript(unittest.TestCase):
         say = [("Marek", "Mahrek")]
         self.assertEqual(voices.spoken("Marek, Mareks and Marek.", say), "Mahrek, Mareks and Mahrek.")
 
+    def test_amounts_of_money_are_said_with_their_unit_after_them(self):
+        cases = [
+            ("You win $1,000,000.", "You win 1,000,000 dollars."),
+            ("$5 or $25,000, then $500,000?", "5 dollars or 25,000 dollars, then 500,000 dollars?"),
+            ("A $ alone, and 300 plain.", "A $ alone, and 300 plain."),
+        ]
+        for text, said in cases:
+            with self.subTest(text):
+                self.assertEqual(voices.spoken(text, []), said)
+
 
 class SplitPages(unittest.TestCase):
     def test_short_text_is_one_page(self):

@@ -384,7 +384,9 @@ TEST_F(ButtonSoundTest, RolloverAndClickSoundsPlayOncePerChange)
                   TValueStyle().Set("x", 10).Set("y", 10).Set("sound", "click.ogg").Set("rolloversound", "roll.ogg"));
     ASSERT_TRUE(mButton->GetSound(TButton::kStatePressed));
     ASSERT_TRUE(mButton->GetSound(TButton::kStateRollover));
-    EXPECT_EQ(mButton->GetSound(TButton::kStatePressed)->GetData()->mGroup, kSoundGroupEffects);
+    // Both play in the music group, the one the Music slider sets.
+    EXPECT_EQ(mButton->GetSound(TButton::kStatePressed)->GetData()->mGroup, kSoundGroupMusic);
+    EXPECT_EQ(mButton->GetSound(TButton::kStateRollover)->GetData()->mGroup, kSoundGroupMusic);
     EXPECT_FALSE(mButton->GetSound(TButton::kStateNormal));
 
     struct Step {

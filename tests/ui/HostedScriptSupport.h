@@ -19,10 +19,21 @@ public:
     std::map<std::string, std::string> strings;
 
     bool StringToClipboard(const TString&) override { return false; }
-    TString GetString(const TString& key, const TString[5]) override
+    // "%1%" to "%5%" take the arguments given (an empty one leaves its
+    // placeholder).
+    TString GetString(const TString& key, const TString args[5]) override
     {
         auto it = strings.find(Str(key));
-        return it == strings.end() ? TString("#####") : TString(it->second.c_str());
+        if (it == strings.end())
+            return TString("#####");
+        std::string text = it->second;
+        for (int n = 0; n < 5; ++n) {
+            const std::string slot = "%" + std::to_string(n + 1) + "%";
+            for (size_t at = text.find(slot); !args[n].IsEmpty() && at != std::string::npos;
+                 at = text.find(slot, at + args[n].Length()))
+                text.replace(at, slot.size(), args[n].c_str());
+        }
+        return TString(text.c_str());
     }
     bool OpenURL(const TString& url) override
     {

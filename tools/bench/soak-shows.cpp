@@ -116,7 +116,8 @@ protected:
         GameSettings::Instance()->CreateNewUser(TString("Ada"));
 
         for (const char* name : {"mainloop.lua", "mainmenu.lua", "loading.lua", "demo.lua", "stage.lua",
-                                 "chooseplayer.lua", "entername.lua", "deleteplayer.lua", "options.lua", "credits.lua"})
+                                 "stagebuttons.lua", "chooseplayer.lua", "entername.lua", "deleteplayer.lua",
+                                 "options.lua", "credits.lua"})
             AddScript(name);
         for (const char* font : {"fonts/default.mvec", "fonts/bold.mvec"})
             RegisterMemoryFile(font, mFace.data(), uint32_t(mFace.size()));

@@ -94,7 +94,7 @@ void GameSettings::NameNamelessUsers()
         if (!GetUserName(user).IsEmpty())
             continue;
         TString name;
-        for (int32_t n = user + 1; name.IsEmpty() || IsNameInUse(name); ++n)
+        for (int32_t n = user + 1; name.IsEmpty() || SharesSaveFile(name, user); ++n)
             name = StrFormat("Player %d", n);
         WriteLog("GameSettings: profile %d has no name; it is named \"%s\"", user, name.c_str());
         MoveSavedShow(TString(), name, user);
@@ -317,6 +317,11 @@ void GameSettings::DeleteUser(int32_t index)
         ApplySound(next);
     if (mMainMenu)
         mMainMenu->Refresh(false);
+}
+
+bool GameSettings::IsNameTaken(const TString& name, bool renaming) const
+{
+    return SharesSaveFile(name, renaming ? mStore->GetInt(kCurUser, 0, -1) : -1);
 }
 
 bool GameSettings::IsNameInUse(const TString& name) const

@@ -108,8 +108,12 @@ public:
     void DeleteUser(int32_t index);
     bool IsNameInUse(const TString& name) const;
     void QuitToMainMenu();
+    // Whether another player saves under the name's file (names that differ
+    // only in case or in the characters a file name drops share one): any
+    // player for a new name, any but the current one for a rename.
+    bool IsNameTaken(const TString& name, bool renaming) const;
 
-    // Publishes the ten functions above as Lua globals bound to this object
+    // Publishes the eleven functions above as Lua globals bound to this object
     // (no-ops once it is gone).
     void RegisterLua(lua_State* L);
 

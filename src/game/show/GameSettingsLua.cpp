@@ -17,4 +17,5 @@ void GameSettings::RegisterLua(lua_State* L)
     LuaBind<&S::DeleteUser>(L, "DeleteUser", this);
     LuaBind<&S::IsNameInUse>(L, "IsNameInUse", this);
     LuaBind<&S::QuitToMainMenu>(L, "QuitToMainMenu", this);
+    LuaBind<&S::IsNameTaken>(L, "IsNameTaken", this);
 }

@@ -27,11 +27,11 @@ protected:
     GameSettings* mSettings = nullptr;
 };
 
-TEST_F(GameSettingsLuaTest, ScriptsManageProfilesThroughTheTenFunctions)
+TEST_F(GameSettingsLuaTest, ScriptsManageProfilesThroughTheElevenFunctions)
 {
     for (const char* name : {"ToggleFullScreen", "ToggleSoundMute", "SetCurrentGameMode", "GetNumUsers",
                              "CreateNewUser", "SetCurrentUser", "ChangeCurrentUserName", "DeleteUser",
-                             "IsNameInUse", "QuitToMainMenu"})
+                             "IsNameInUse", "QuitToMainMenu", "IsNameTaken"})
         EXPECT_EQ(Eval(std::string("type(") + name + ")"), "function") << name;
 
     // Each step in order: a Lua expression, what it gives, and then the
@@ -47,6 +47,13 @@ TEST_F(GameSettingsLuaTest, ScriptsManageProfilesThroughTheTenFunctions)
         {"GetNumUsers()", "2", 1, 2},
         {"IsNameInUse('Bob')", "true", 1, 2},
         {"IsNameInUse('bob')", "false", 1, 2},
+        // The save file decides: another player's, or (renaming) not the
+        // current player's own.
+        {"IsNameTaken('bob', false)", "true", 1, 2},
+        {"IsNameTaken('bob', true)", "false", 1, 2},
+        {"IsNameTaken('ANN', true)", "true", 1, 2},
+        {"IsNameTaken('Ann?', false)", "true", 1, 2},
+        {"IsNameTaken('Anne', false)", "false", 1, 2},
         {"ChangeCurrentUserName('Robert')", "nil", 1, 2},
         {"IsNameInUse('Robert') and not IsNameInUse('Bob')", "true", 1, 2},
         {"SetCurrentUser(0.9, true)", "nil", 0, 2},  // numbers are truncated

@@ -564,12 +564,13 @@ TEST_F(GameSettingsTest, TheLoopsDisplayModeRecordIsStoredInTheSharedSlot)
 
 namespace {
 
-// A profile whose name was lost (a partly damaged file) gets one that no
-// other player has, with a log line, and keeps the saved show it had.
+// A profile whose name was lost (a partly damaged file) gets one whose
+// saved show no other player has ("player 2" saves where "Player 2"
+// would), with a log line, and keeps the saved show it had.
 TEST_F(GameSettingsTest, AProfileWithoutANameIsNamed)
 {
     WithStore([](TPrefs& prefs) {
-        prefs.SetString("name", "Player 2", 0, false);
+        prefs.SetString("name", "player 2", 0, false);
         prefs.SetInt("Earnings", 500, 1, false);
         prefs.SetInt("curuser", 1, -1, false);
     });

@@ -273,7 +273,8 @@ def table_xml(rows):
 
 def spoken(text, say):
     """The page as it is handed to the speech synthesiser: the script's
-    pronunciations put in for whole words."""
+    pronunciations put in for whole words, and an amount of money ("$25,000")
+    said with its unit after it, as the synthesiser does not."""
     for word, sound in say:
         text = re.sub(r"\b%s\b" % re.escape(word), sound, text)
-    return text
+    return re.sub(r"\$(\d[\d,]*\d|\d)", r"\1 dollars", text)

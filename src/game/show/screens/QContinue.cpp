@@ -1,14 +1,30 @@
 #include "game/show/screens/QContinue.h"
 
 #include "game/base/ScreenSize.h"
+#include "game/base/MoneyLadder.h"
+#include "game/show/GameRecord.h"
 #include "game/show/ShowController.h"
 #include "game/show/screens/ScreenChildren.h"
+#include "game/show/states/StateSupport.h"
 #include "platform/Log.h"
 #include "ui/LuaBinding.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowScript.h"
 
 namespace KQuestion {
+
+namespace {
+
+// The label's text with the amounts as its arguments.
+TString OfferText(const char* label, const TString& first, const TString& second = TString())
+{
+    TWindowScript* script = GetWindowScript();
+    TWindowScriptHost* host = script ? script->GetHost() : nullptr;
+    const TString args[5] = {first, second};
+    return host ? host->GetString(TString(label), args) : TString(label);
+}
+
+} // namespace
 
 QContinue::QContinue()
 {
@@ -47,10 +63,29 @@ QContinue::~QContinue()
     }
 }
 
+QContinue::Stakes QContinue::GetStakes(const GameRecord& record)
+{
+    Stakes stakes;
+    stakes.kept = record.GetEarnings();
+    stakes.won = ShowEarnings(true, record.correctCount + 1, record.honours);
+    stakes.left = ShowEarnings(false, record.correctCount, record.honours);
+    return stakes;
+}
+
 void QContinue::FillOptions()
 {
-    ShowScreens::SetShadowText(*this, "txt_opt0", ShowScreens::LookupLabel("continue_continue"));
-    ShowScreens::SetShadowText(*this, "txt_opt1", ShowScreens::LookupLabel("continue_dropout"));
+    Stakes stakes;
+    if (ShowController* show = ShowController::Existing())
+        stakes = GetStakes(show->GetRecord());
+    else
+        WriteLog("QContinue: no show; the offer names no amounts");
+    using KShow::DollarText;
+    ShowScreens::SetShadowText(*this, "txt_opt0", OfferText("continue_continue", DollarText(stakes.won)));
+    ShowScreens::SetShadowText(*this, "txt_opt1", OfferText("continue_dropout", DollarText(stakes.kept)));
+    // What a wrong answer costs, and what it leaves.
+    const int32_t cost = stakes.kept > stakes.left ? stakes.kept - stakes.left : 0;
+    ShowScreens::SetShadowText(*this, "txt_stakes",
+                               OfferText("continue_stakes", DollarText(cost), DollarText(stakes.left)));
 }
 
 void QContinue::TurnOffButtons()

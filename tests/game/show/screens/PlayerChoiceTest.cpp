@@ -451,4 +451,60 @@ TEST_F(PlayerChoiceTest, TheScreensMakeRenameDeleteAndChooseAPlayer)
     EXPECT_FALSE(LuaFailed()) << mLog.Text();
 }
 
+// Two players never share a saved show: the name entry refuses a name whose
+// save file another player has (the file name is lower-cased and drops a
+// few characters), for a new player and for a rename alike; a rename may
+// change the case of the player's own name.
+TEST_F(PlayerChoiceTest, ANameWhoseSavedShowIsAnotherPlayersIsRefused)
+{
+    mSettings->CreateNewUser(TString("Mira"));
+    mSettings->CreateNewUser(TString("Big Joe"));
+    ASSERT_TRUE(Run("return function() result = DoModal('scripts/chooseplayer.lua') end")) << mLog.Text();
+    ASSERT_NE(Find("chooseplayer"), nullptr) << mLog.Text();
+
+    const struct {
+        const char* button; // btn_new, or btn_rename of the chosen "Big Joe"
+        const char* typed;
+        bool taken;
+    } cases[] = {
+        {"btn_new", "Mira", true},     {"btn_new", "mira", true},      {"btn_new", "MIRA", true},
+        {"btn_new", "Mira?", true},    {"btn_new", "big joe", true},   {"btn_new", "BIG_JOE", true},
+        {"btn_new", "Miranda", false}, {"btn_rename", "mIRA", true},   {"btn_rename", "(Mira)", true},
+        {"btn_rename", "BIG JOE", false}, {"btn_rename", "Big Joe", false}, {"btn_rename", "Jo", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.typed);
+        const int32_t users = mSettings->GetNumUsers();
+        const TString before = mSettings->GetUserName(1);
+        Click(Find("btn_prof1"));
+        ASSERT_EQ(mSettings->GetCurrentUser(), 1);
+        Click(Find(c.button));
+        TCustomTextEdit* edit = Edit("txt_name");
+        ASSERT_NE(edit, nullptr) << mLog.Text();
+        if (std::string(c.button) == "btn_rename")
+            Type(std::string(before.Length(), '\b'));
+        Type(c.typed);
+        Click(Find("btn_ok"));
+        if (c.taken) {
+            ASSERT_NE(Find("entername"), nullptr) << "the name was taken";
+            EXPECT_EQ(Shown(Find("txt_error")), "Taken");
+            Click(Find("btn_cancel"));
+            EXPECT_EQ(mSettings->GetNumUsers(), users);
+            EXPECT_STREQ(mSettings->GetUserName(1).c_str(), before.c_str());
+        } else if (std::string(c.button) == "btn_new") {
+            EXPECT_EQ(Find("entername"), nullptr);
+            ASSERT_EQ(mSettings->GetNumUsers(), users + 1);
+            EXPECT_STREQ(mSettings->GetUserName(users).c_str(), c.typed);
+            mSettings->DeleteUser(users);
+            ASSERT_TRUE(Run("SetPlayerChoices()"));
+        } else {
+            EXPECT_EQ(Find("entername"), nullptr);
+            EXPECT_STREQ(mSettings->GetUserName(1).c_str(), c.typed);
+        }
+        EXPECT_EQ(Find("entername"), nullptr);
+    }
+    EXPECT_STREQ(mSettings->GetUserName(0).c_str(), "Mira");
+    EXPECT_FALSE(LuaFailed()) << mLog.Text();
+}
+
 } // namespace

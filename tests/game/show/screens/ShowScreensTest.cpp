@@ -9,6 +9,8 @@
 #include "game/show/GoneProbe.h"
 #include "game/base/event/EventTestSupport.h"
 #include "game/base/ScreenSize.h"
+#include "game/base/MoneyLadder.h"
+#include "game/show/GameRecord.h"
 #include "game/show/ShowController.h"
 #include "game/show/cast/KChildManager.h"
 #include "game/base/event/EventManager.h"
@@ -17,6 +19,7 @@
 #include "game/show/screens/ChooseClassmate.h"
 #include "game/show/screens/QContinue.h"
 #include "game/show/screens/QuestionBoard.h"
+#include "game/show/states/StateSupport.h"
 #include "platform/StringTable.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
@@ -280,6 +283,66 @@ TEST_F(ShowScreensTest, ContinueAdvancesOnceAndTheWindowIsGoneAtTheNextEvent)
     // The binding goes with the window: a later drop-out from an answer
     // window calls nothing.
     EXPECT_TRUE(Run("assert(TurnOffButtons == nil)")) << mLog.Text();
+}
+
+TEST_F(ShowScreensTest, TheOfferNamesTheMoneyKeptWonAndLeftOnTheLadder)
+{
+    mApp.strings["continue_continue"] = "Play for %1%";
+    mApp.strings["continue_dropout"] = "Take the money: %1%";
+    mApp.strings["continue_stakes"] = "Costs %1%, leaves %2%";
+    // A whole board answered right; the ladder's tenth and eleventh steps
+    // (one step higher with honours), and the safe amount of a wrong final.
+    const struct {
+        bool honours;
+        const char *won, *kept, *stakes;
+    } cases[] = {
+        {false, "Play for $1,000,000", "Take the money: $500,000", "Costs $475,000, leaves $25,000"},
+        {true, "Play for $5,000,000", "Take the money: $1,000,000", "Costs $950,000, leaves $50,000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.honours ? "honours" : "no honours");
+        GameRecord& record = mShow->GetRecord();
+        record.correctCount = 10;
+        record.answerCorrect = true;
+        record.honours = c.honours;
+        auto* offer = Open<KQuestion::QContinue>();
+        for (const char* suffix : {"", "_shadow1", "_shadow2"}) {
+            EXPECT_EQ(TextOf(offer, (std::string("txt_opt0") + suffix).c_str()), c.won);
+            EXPECT_EQ(TextOf(offer, (std::string("txt_opt1") + suffix).c_str()), c.kept);
+        }
+        EXPECT_EQ(TextOf(offer, "txt_stakes"), c.stakes);
+        EXPECT_EQ(TextOf(offer, "txt_stakes_shadow1"), c.stakes);
+        // What dropping out banks is what the offer says it keeps.
+        EXPECT_EQ("Take the money: " + std::string(KShow::DollarText(record.GetEarnings()).c_str()), c.kept);
+        delete offer;
+    }
+    EXPECT_EQ(MoneyLadderAmount(10), 500000);
+    EXPECT_EQ(MoneyLadderAmount(11), 1000000);
+}
+
+// The stage script's drop-out: at the final offer the offer goes before the
+// show drops out, so nothing of it stays behind the banner; from an answer
+// window there is no offer to close.
+TEST_F(ShowScreensTest, TheStagesDropOutClosesTheFinalOffer)
+{
+    AddSource("scripts/stagebuttons.lua", "/assets/scripts/stagebuttons.lua");
+    ASSERT_TRUE(Run("ReadFile('scripts/stagebuttons.lua') "
+                    "function DropOut() gDropOuts = (gDropOuts or 0) + 1 end"))
+        << mLog.Text();
+    TWindow* layer = mManager->GetTopModal();
+
+    ASSERT_TRUE(mManager->RunWindowString(layer, TString("gStageButtons.btn_DropOut()"))) << mLog.Text();
+    EXPECT_EQ(Eval("gDropOuts"), "1");
+
+    auto* offer = Open<KQuestion::QContinue>();
+    Click(offer->FindChild("btn_DropOut"));
+    ASSERT_TRUE(mManager->RunWindowString(layer, TString("gStageButtons.btn_DropOut()"))) << mLog.Text();
+    EXPECT_EQ(Eval("gDropOuts"), "2");
+    EXPECT_FALSE(Shown(offer->FindChild("Btn_continue")));
+    NextEvent();
+    EXPECT_TRUE(mGone) << "the offer is still up";
+    EXPECT_EQ(gSteps, 0) << "dropping out does not continue the show";
+    EXPECT_EQ(mLog.Text().find("no current parent"), std::string::npos) << mLog.Text();
 }
 
 TEST_F(ShowScreensTest, TheContinueClickStillReachesTheWaitingScript)

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "game/base/MTRandom.h"
+#include "game/base/MoneyLadder.h"
+#include "game/show/states/StateSupport.h"
 #include "game/show/vo/KVOElem.h"
 #include "game/show/vo/VOIds.h"
 #include "game/show/vo/VOTable.h"
@@ -176,6 +178,39 @@ TEST_F(VoiceData, EverySoundExistsAndLastsAsLongAsItsSubtitles)
         const int32_t last = row->t[row->PageCount() - 1];
         EXPECT_NEAR(last, length, kToleranceMs) << file;
         EXPECT_LT(length, 30000.0) << "a line long enough to lose the player";
+    }
+}
+
+// A new show's opening (its music runs 18 s) speaks its three lines
+// within 16 s, so the player meets the class soon.
+TEST_F(VoiceData, TheOpeningsThreeLinesTogetherSpeakWithinSixteenSeconds)
+{
+    double total = 0.0;
+    for (int32_t id : {KVO::Id::kWelcome, KVO::Id::kWelcomeStudio, KVO::Id::kWelcomeRules}) {
+        auto row = Table().FindById(id);
+        ASSERT_TRUE(row) << "row " << id;
+        const double length = OggLengthMs(kBuilt + Str(row->AudioFile));
+        ASSERT_GT(length, 300.0) << "row " << id;
+        total += length;
+    }
+    EXPECT_LE(total, 16000.0);
+}
+
+// The final offer's line names what the show's money ladder holds for a
+// whole board answered right without honours (the line is not spoken with
+// them): the money kept, the top prize and what a wrong final leaves.
+TEST_F(VoiceData, TheFinalOffersLineNamesTheLaddersAmounts)
+{
+    auto row = Table().FindById(KVO::Id::kFinalOfferAlt);
+    ASSERT_TRUE(row);
+    std::string said;
+    for (int32_t i = 0; i < row->PageCount(); ++i)
+        said += Str(row->Page[i]) + " ";
+    const int32_t board = 10;
+    for (int32_t amount : {ShowEarnings(true, board, false), ShowEarnings(true, board + 1, false),
+                           ShowEarnings(false, board, false)}) {
+        const std::string text = Str(KShow::DollarText(amount));
+        EXPECT_NE(said.find(text), std::string::npos) << text << " in: " << said;
     }
 }
 
