@@ -359,8 +359,9 @@ TEST_F(AnswerWindowTest, ATypedAnswerIsTakenOnlyOnceSomethingIsTyped)
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string("keys '") + s.keys + "'");
         Type(s.keys);
-        if (!s.answered)
+        if (!s.answered) {
             EXPECT_EQ(Shown(window, "btn_enter"), s.buttonShown);
+        }
         EXPECT_EQ(OnScreen(window), !s.answered);
         EXPECT_EQ(mRecord->answerCorrect, s.answered);
     }
