@@ -14,7 +14,7 @@
 class TLayoutPass {
 public:
     explicit TLayoutPass(TTextLayout& layout)
-        : L(layout), S(layout.mState), mText(layout.mText.c_str()), mLength(layout.mText.Length()),
+        : L(layout), S(layout.mState), mText(layout.mShown.c_str()), mLength(layout.mShown.Length()),
           mCache(GetFontCache())
     {
     }
@@ -83,14 +83,58 @@ private:
 void TTextLayout::Layout()
 {
     Changed();
+    mShown = mText;
+    mShownSize = mFontSize;
     TLayoutPass(*this).Run();
+    if (mFlags & kFitLine)
+        FitLine();
+}
+
+void TTextLayout::FitLine()
+{
+    const int32_t smallest = std::min(mFontSize, kMinFitSize);
+    while (!IsOneLine() && mShownSize > smallest) {
+        --mShownSize;
+        TLayoutPass(*this).Run();
+    }
+    if (IsOneLine())
+        return;
+    // Where each character of the text ends; tags are no characters.
+    std::vector<size_t> ends;
+    const char* text = mText.c_str();
+    const size_t length = mText.Length();
+    const size_t lastClose = TMarkupTag::LastClose(text, length);
+    TMarkupTag tag;
+    size_t pos = 0, firstLineEnd = 0;
+    for (const TTextRun& run : mLines.front()->runs)
+        if (run.last >= 0)
+            firstLineEnd = size_t(run.last) + 1;
+    while (pos < length) {
+        size_t end = 0;
+        if (text[pos] == '<' && tag.Read(text, length, pos, lastClose, end)) {
+            pos = end;
+            continue;
+        }
+        uint32_t code = 0;
+        bool escaped = false;
+        if (ReadTextChar(text, length, pos, code, escaped) && pos <= firstLineEnd)
+            ends.push_back(pos);
+    }
+    // Only what the first line held can fit; drop characters until the
+    // rest and the ellipsis do.
+    for (size_t n = ends.size() + 1; n-- > 0;) {
+        mShown = TString(text, uint32_t(n ? ends[n - 1] : 0)) + TString(kEllipsis);
+        TLayoutPass(*this).Run();
+        if (IsOneLine())
+            return;
+    }
 }
 
 void TLayoutPass::Run()
 {
     L.mLines.clear();
     float colour[4] = {L.mColour.x, L.mColour.y, L.mColour.z, L.mColour.w};
-    S.Reset(L.mFontName, L.mFontSize, colour);
+    S.Reset(L.mFontName, L.mShownSize, colour);
     L.mTotalHeight = 0;
     L.mOriginY = 0;
     L.mYOffset = 0;
