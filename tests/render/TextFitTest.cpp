@@ -67,14 +67,16 @@ TEST_F(TextFitTest, ShrinksToTheLargestSizeThatFitsThenCuts)
             auto layout = Make(c.text, c.width, kFit | align | TTextLayout::kMiddle, 32);
             EXPECT_EQ(layout->GetShownSize(), c.size);
             EXPECT_EQ(std::string(layout->GetText().c_str()), c.text) << "the text itself stays";
-            if (c.shown)
+            if (c.shown) {
                 EXPECT_EQ(std::string(layout->GetShownText().c_str()), c.shown);
+            }
             ExpectOneLineInside(*layout, c.width);
         }
         auto layout = Make(c.text, c.width, kFit, 32);
         const TString shown = layout->GetShownText();
-        if (c.size < 20)
+        if (c.size < 20) {
             EXPECT_TRUE(Wraps(shown, c.width, c.size + 1)) << "a larger size fits too";
+        }
         if (c.shown)
             continue;
         // Cut: a prefix of whole characters, the ellipsis, and one more
