@@ -45,9 +45,9 @@ class TTextLayout {
 public:
     // Flags: horizontal centre (1) or right (2), vertical centre (4) or
     // bottom (8); the lower bit wins when both of a pair are set. kFitLine
-    // (16) keeps the text on one line: the font size lowers until it fits
-    // the box's width, down to kMinFitSize, and then the text is cut and
-    // ends in kEllipsis.
+    // (16) keeps the text on one line inside the box's width (as GetBounds
+    // measures it): the font size lowers until it fits, down to
+    // kMinFitSize, and then the text is cut and ends in kEllipsis.
     enum : uint32_t { kCentre = 1, kRight = 2, kMiddle = 4, kBottom = 8, kFitLine = 16 };
     static constexpr int32_t kMinFitSize = 10;
     static constexpr const char* kEllipsis = "...";
@@ -127,9 +127,10 @@ public:
 private:
     TTextLayout() = default;
     void Layout();
-    // Lays out again smaller, then cut, until the text is one line.
+    // Lays out again smaller, then cut, until the text fits (Fits).
     void FitLine();
-    bool IsOneLine() const { return mLines.size() <= 1; }
+    // At most one line, its ink inside the box's width.
+    bool Fits() const;
     void Changed();
     // The index of the first line that GetBounds, GetLinkAt and drawing use.
     size_t FirstVisibleIndex() const;

@@ -90,14 +90,23 @@ void TTextLayout::Layout()
         FitLine();
 }
 
+bool TTextLayout::Fits() const
+{
+    if (mLines.size() > 1)
+        return false;
+    TRect bounds;
+    GetBounds(bounds);
+    return bounds.left >= 0 && bounds.right <= mBoxWidth;
+}
+
 void TTextLayout::FitLine()
 {
     const int32_t smallest = std::min(mFontSize, kMinFitSize);
-    while (!IsOneLine() && mShownSize > smallest) {
+    while (!Fits() && mShownSize > smallest) {
         --mShownSize;
         TLayoutPass(*this).Run();
     }
-    if (IsOneLine())
+    if (Fits())
         return;
     // Where each character of the text ends; tags are no characters.
     std::vector<size_t> ends;
@@ -105,10 +114,7 @@ void TTextLayout::FitLine()
     const size_t length = mText.Length();
     const size_t lastClose = TMarkupTag::LastClose(text, length);
     TMarkupTag tag;
-    size_t pos = 0, firstLineEnd = 0;
-    for (const TTextRun& run : mLines.front()->runs)
-        if (run.last >= 0)
-            firstLineEnd = size_t(run.last) + 1;
+    size_t pos = 0;
     while (pos < length) {
         size_t end = 0;
         if (text[pos] == '<' && tag.Read(text, length, pos, lastClose, end)) {
@@ -117,17 +123,25 @@ void TTextLayout::FitLine()
         }
         uint32_t code = 0;
         bool escaped = false;
-        if (ReadTextChar(text, length, pos, code, escaped) && pos <= firstLineEnd)
+        if (ReadTextChar(text, length, pos, code, escaped))
             ends.push_back(pos);
     }
-    // Only what the first line held can fit; drop characters until the
-    // rest and the ellipsis do.
-    for (size_t n = ends.size() + 1; n-- > 0;) {
-        mShown = TString(text, uint32_t(n ? ends[n - 1] : 0)) + TString(kEllipsis);
+    // The most characters that fit with the ellipsis after them, searched
+    // by halves: fewer always do, all of them never.
+    const auto cut = [&](size_t count) {
+        mShown = TString(text, uint32_t(count ? ends[count - 1] : 0)) + TString(kEllipsis);
         TLayoutPass(*this).Run();
-        if (IsOneLine())
-            return;
+        return Fits();
+    };
+    size_t fits = 0, wraps = ends.size();
+    while (wraps - fits > 1) {
+        const size_t middle = fits + (wraps - fits) / 2;
+        if (cut(middle))
+            fits = middle;
+        else
+            wraps = middle;
     }
+    cut(fits);
 }
 
 void TLayoutPass::Run()

@@ -58,12 +58,15 @@ TEST_F(TextFitTest, ShrinksToTheLargestSizeThatFitsThenCuts)
         // at the smallest size a "W" is 8 pixels: cut after what fits with
         // the ellipsis (missing from the font, drawn in the fallback)
         {"WWWWWWWWWWWWWWWWWWWW", 60, kSmallest, nullptr},
+        // the cut line may hold more than the wrapped one did
+        {"WW WWWWWWWWWWWWWWWWWW", 60, kSmallest, nullptr},
         // escapes and tags are never cut through
         {"<b>\\<\\<\\<\\<\\<\\<\\<\\<\\<\\<\\<\\<\\<\\<</b>", 40, kSmallest, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " in " << c.width);
         for (int32_t align : {0, int32_t(TTextLayout::kCentre), int32_t(TTextLayout::kRight)}) {
+            SCOPED_TRACE(testing::Message() << "align " << align);
             auto layout = Make(c.text, c.width, kFit | align | TTextLayout::kMiddle, 32);
             EXPECT_EQ(layout->GetShownSize(), c.size);
             EXPECT_EQ(std::string(layout->GetText().c_str()), c.text) << "the text itself stays";
