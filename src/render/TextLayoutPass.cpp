@@ -114,16 +114,12 @@ void TTextLayout::FitLine()
     const size_t length = mText.Length();
     const size_t lastClose = TMarkupTag::LastClose(text, length);
     TMarkupTag tag;
-    size_t pos = 0;
-    while (pos < length) {
-        size_t end = 0;
-        if (text[pos] == '<' && tag.Read(text, length, pos, lastClose, end)) {
-            pos = end;
-            continue;
-        }
+    for (size_t pos = 0, end = 0; pos < length;) {
         uint32_t code = 0;
         bool escaped = false;
-        if (ReadTextChar(text, length, pos, code, escaped))
+        if (text[pos] == '<' && tag.Read(text, length, pos, lastClose, end))
+            pos = end;
+        else if (ReadTextChar(text, length, pos, code, escaped))
             ends.push_back(pos);
     }
     // The most characters that fit with the ellipsis after them, searched
