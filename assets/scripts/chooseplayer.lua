@@ -3,7 +3,8 @@
 -- one, play as them, or go back. Opened with
 -- DoModal("scripts/chooseplayer.lua"), which returns "play" once a player
 -- is chosen to play, nil otherwise. Names are only ever data here: they
--- reach this script as strings and are shown through Literal.
+-- reach this script as strings and are shown through Literal, on one line
+-- (a long name shrinks, then is cut, to fit its button).
 
 local kSlots = 10
 local click, roll = "sfx/ButtonPush.ogg", "sfx/rollover.ogg"
@@ -75,7 +76,8 @@ for i = 0, kSlots - 1 do
     table.insert(screen, Button{ name = "btn_prof" .. i, x = x, y = y, type = kRadio, graphics = toggles,
         sound = click, rolloversound = roll,
         SelectLayer(-1),
-        Text{ name = "label", x = 6, y = 4, w = 148, h = 32, label = "", font = body, flags = centred },
+        Text{ name = "label", x = 6, y = 4, w = 148, h = 32, label = "", font = body,
+            flags = centred + kFitLine },
     })
 end
 table.insert(screen, Text{ name = "txt_status", x = 20, y = 274, w = 440, h = 24, label = "", font = body,

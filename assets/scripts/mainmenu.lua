@@ -39,7 +39,9 @@ MainMenu{ name = "main_menu", x = 0, y = 0, w = 800, h = 600,
         font = { "fonts/bold.mvec", 64, gold } },
     -- The rule under the title, above the welcome.
     Bitmap{ name = "rule", x = 180, y = 112, image = "ui/title_rule.png", alpha = true },
-    Text{ name = "txt_welcome", x = 0, y = 120, w = 800, h = 34, label = "", flags = centred,
+    -- As wide as the players dialog, which covers it: a long name shrinks
+    -- the line rather than show it around the dialog.
+    Text{ name = "txt_welcome", x = 160, y = 120, w = 480, h = 34, label = "", flags = centred + kFitLine,
         font = { "fonts/bold.mvec", 28, Color(255, 255, 255) } },
     Text{ name = "txt_rank", x = 0, y = 158, w = 800, h = 28, label = "", flags = centred,
         font = { "fonts/default.mvec", 22, gold } },

@@ -58,8 +58,8 @@ void SetStrokes(const TDrawContext& c, const TTextRun& run)
 void DrawRun(const TDrawContext& c, const TTextLayout& layout, const TTextRun& run, double& dx, double& dy)
 {
     const TVecFont* font = run.font;
-    const char* text = layout.GetText().c_str();
-    const size_t length = layout.GetText().Length();
+    const char* text = layout.GetShownText().c_str();
+    const size_t length = layout.GetShownText().Length();
     const double startX = dx, startY = dy;
     const float glyphScale = run.scale * c.drawScale;
     double advanceSum = 0;
@@ -122,7 +122,7 @@ void TTextLayout::DrawWith(TGlyphPainter& painter, const TRect& rect, float scal
     painter.SetRotation(mCos, mSin);
 
     const size_t firstLine = FirstVisibleIndex();
-    top -= (mFirstVisible - float(firstLine)) * float(mFontSize) * scale;
+    top -= (mFirstVisible - float(firstLine)) * float(mShownSize) * scale;
     const TDrawContext c{painter, scale, drawScale, factor, hostScaled, alpha, mCos, mSin, mHoverLink};
     double y = double(mYOffset) * scale + mOriginY;
     const double height = rect.Height();
@@ -132,7 +132,7 @@ void TTextLayout::DrawWith(TGlyphPainter& painter, const TRect& rect, float scal
         double dx = 0, dy = 0;
         bool italic = false;
         for (const TTextRun& run : line.runs) {
-            const double bottom = double(mFontSize) * scale + y;
+            const double bottom = double(mShownSize) * scale + y;
             if (bottom > height || bottom < 0)
                 break;
             painter.SetItalic(run.italic);

@@ -18,6 +18,7 @@ std::unique_ptr<TTextLayout> TTextLayout::Create(const TString& text, int32_t bo
     layout->mFlags = uint32_t(flags);
     layout->mFontName = (fontName && *fontName) ? TString(fontName) : TString(TFontCache::kDefaultName);
     layout->mFontSize = std::clamp(fontSize, 0, kMaxFontSize);
+    layout->mShownSize = layout->mFontSize;
     layout->mColour = colour ? TVec4(colour) : TVec4(1, 1, 1, 1);
     layout->Changed();
     if (!text.IsEmpty())

@@ -44,8 +44,13 @@ struct TTextLine {
 class TTextLayout {
 public:
     // Flags: horizontal centre (1) or right (2), vertical centre (4) or
-    // bottom (8); the lower bit wins when both of a pair are set.
-    enum : uint32_t { kCentre = 1, kRight = 2, kMiddle = 4, kBottom = 8 };
+    // bottom (8); the lower bit wins when both of a pair are set. kFitLine
+    // (16) keeps the text on one line inside the box's width (as GetBounds
+    // measures it): the font size lowers until it fits, down to
+    // kMinFitSize, and then the text is cut and ends in kEllipsis.
+    enum : uint32_t { kCentre = 1, kRight = 2, kMiddle = 4, kBottom = 8, kFitLine = 16 };
+    static constexpr int32_t kMinFitSize = 10;
+    static constexpr const char* kEllipsis = "...";
 
     // Already laid out. A null or empty fontName is the built-in font;
     // colour is four floats, null for opaque white.
@@ -97,6 +102,10 @@ public:
 
     const std::vector<std::shared_ptr<TTextLine>>& GetLines() const { return mLines; }
     const TString& GetText() const { return mText; }
+    // What is laid out and drawn, and in what size: the text and the font
+    // size, unless kFitLine shrank or cut them. Runs index its bytes.
+    const TString& GetShownText() const { return mShown; }
+    int32_t GetShownSize() const { return mShownSize; }
     const TString& GetHoverLink() const { return mHoverLink; }
     int32_t GetTotalHeight() const { return mTotalHeight; }
     int32_t GetOriginY() const { return mOriginY; }
@@ -118,11 +127,17 @@ public:
 private:
     TTextLayout() = default;
     void Layout();
+    // Lays out again smaller, then cut, until the text fits (Fits).
+    void FitLine();
+    // At most one line, its ink inside the box's width.
+    bool Fits() const;
     void Changed();
     // The index of the first line that GetBounds, GetLinkAt and drawing use.
     size_t FirstVisibleIndex() const;
 
     TString mText;
+    TString mShown;
+    int32_t mShownSize = 0;
     TMarkupState mState;
     int32_t mOriginY = 0;
     int32_t mTotalHeight = 0;

@@ -14,7 +14,7 @@
 class TLayoutPass {
 public:
     explicit TLayoutPass(TTextLayout& layout)
-        : L(layout), S(layout.mState), mText(layout.mText.c_str()), mLength(layout.mText.Length()),
+        : L(layout), S(layout.mState), mText(layout.mShown.c_str()), mLength(layout.mShown.Length()),
           mCache(GetFontCache())
     {
     }
@@ -83,14 +83,68 @@ private:
 void TTextLayout::Layout()
 {
     Changed();
+    mShown = mText;
+    mShownSize = mFontSize;
     TLayoutPass(*this).Run();
+    if (mFlags & kFitLine)
+        FitLine();
+}
+
+bool TTextLayout::Fits() const
+{
+    if (mLines.size() > 1)
+        return false;
+    TRect bounds;
+    GetBounds(bounds);
+    return bounds.left >= 0 && bounds.right <= mBoxWidth;
+}
+
+void TTextLayout::FitLine()
+{
+    const int32_t smallest = std::min(mFontSize, kMinFitSize);
+    while (!Fits() && mShownSize > smallest) {
+        --mShownSize;
+        TLayoutPass(*this).Run();
+    }
+    if (Fits())
+        return;
+    // Where each character of the text ends; tags are no characters.
+    std::vector<size_t> ends;
+    const char* text = mText.c_str();
+    const size_t length = mText.Length();
+    const size_t lastClose = TMarkupTag::LastClose(text, length);
+    TMarkupTag tag;
+    for (size_t pos = 0, end = 0; pos < length;) {
+        uint32_t code = 0;
+        bool escaped = false;
+        if (text[pos] == '<' && tag.Read(text, length, pos, lastClose, end))
+            pos = end;
+        else if (ReadTextChar(text, length, pos, code, escaped))
+            ends.push_back(pos);
+    }
+    // The most characters that fit with the ellipsis after them, searched
+    // by halves: fewer always do, all of them never.
+    const auto cut = [&](size_t count) {
+        mShown = TString(text, uint32_t(count ? ends[count - 1] : 0)) + TString(kEllipsis);
+        TLayoutPass(*this).Run();
+        return Fits();
+    };
+    size_t fits = 0, wraps = ends.size();
+    while (wraps - fits > 1) {
+        const size_t middle = fits + (wraps - fits) / 2;
+        if (cut(middle))
+            fits = middle;
+        else
+            wraps = middle;
+    }
+    cut(fits);
 }
 
 void TLayoutPass::Run()
 {
     L.mLines.clear();
     float colour[4] = {L.mColour.x, L.mColour.y, L.mColour.z, L.mColour.w};
-    S.Reset(L.mFontName, L.mFontSize, colour);
+    S.Reset(L.mFontName, L.mShownSize, colour);
     L.mTotalHeight = 0;
     L.mOriginY = 0;
     L.mYOffset = 0;

@@ -18,6 +18,7 @@ kHAlignRight = 2
 kVAlignTop = 0
 kVAlignCenter = 4
 kVAlignBottom = 8
+kFitLine = 16 -- one line: the text shrinks, then is cut, to fit its box
 kPushButtonAlignment = 5
 kRadioButtonAlignment = 4
 kToggleButtonAlignment = 5

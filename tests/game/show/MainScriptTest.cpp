@@ -206,6 +206,18 @@ protected:
         return text ? Drawn(text->TText::GetText()) : "<no text>";
     }
 
+    // Where a text window's laid-out text lies on the screen.
+    static TRect InkOnScreen(TWindow* window)
+    {
+        TText* text = TWindow::Cast<TText>(window);
+        TRect ink;
+        if (!text || !text->GetLayout())
+            return ink;
+        text->GetLayout()->GetBounds(ink);
+        const TPoint corner = text->ClientToScreen({0, 0});
+        return {ink.left + corner.x, ink.top + corner.y, ink.right + corner.x, ink.bottom + corner.y};
+    }
+
     // A left click at the window's centre, through the window manager.
     void Click(TWindow* window)
     {
@@ -447,6 +459,33 @@ TEST_F(MainScriptTest, TheRuleSitsUnderTheTitleAndThePlayersDialogsCoverTheirPar
         ASSERT_EQ(Find(c.dialog), nullptr) << TopName();
         ASSERT_NE(Find("chooseplayer"), nullptr) << TopName();
     }
+    EXPECT_FALSE(ScriptFailed()) << mLog.Text();
+}
+
+// A name of sixteen wide letters (the longest the name field takes) shows
+// on one line inside its player button, and the menu's welcome for it lies
+// within the players dialog, which covers it.
+TEST_F(MainScriptTest, ALongNameFitsItsButtonAndItsWelcomeStaysBehindThePlayersDialog)
+{
+    const std::string name(16, 'W');
+    mSettings->CreateNewUser(TString(name.c_str()));
+    StartGame();
+    ASSERT_EQ(TopName(), "main menu");
+    EXPECT_EQ(Label("txt_welcome"), "Welcome back, " + name + "!");
+    const TRect welcome = InkOnScreen(Find("txt_welcome"));
+
+    Click("btn_Players");
+    ASSERT_NE(Find("chooseplayer"), nullptr) << TopName();
+    const TRect dialog = Find("chooseplayer")->GetScreenRect();
+    EXPECT_EQ(TRect::Intersect(welcome, dialog), welcome) << "the welcome shows around the dialog";
+
+    EXPECT_EQ(Label("btn_prof0"), name);
+    TText* label = TWindow::Cast<TText>(Find("btn_prof0")->FindChild(TString("label")));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->GetLayout(), nullptr);
+    EXPECT_EQ(label->GetLayout()->GetLineCount(), 1);
+    const TRect box = label->GetScreenRect(), ink = InkOnScreen(label);
+    EXPECT_EQ(TRect::Intersect(ink, box), ink) << "the name leaves its button's label";
     EXPECT_FALSE(ScriptFailed()) << mLog.Text();
 }
 
