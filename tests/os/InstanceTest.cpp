@@ -68,7 +68,13 @@ TEST_F(Instance, SecondCopyIsRefusedAndPingsTheFirst)
     EXPECT_EQ(OsClaimInstance(name), OsInstanceClaim::First);  // again in the same process
     EXPECT_EQ(OsTakeInstancePings(), 0);
     EXPECT_EQ(RunHelper({"claim", name}), 11);
-    EXPECT_TRUE(WaitUntil([] { static int total = 0; total += OsTakeInstancePings(); return total == 1; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(WaitUntil(
+        [] {
+            static int total = 0;
+            total += OsTakeInstancePings();
+            return total == 1;
+        },
+        std::chrono::seconds(5)));
     EXPECT_EQ(RunHelper({"claim", name}), 11);
     EXPECT_EQ(RunHelper({"claim", name + "-other"}), 10);  // another program
 

@@ -59,7 +59,8 @@ TEST_F(Process, OpenUrlUsesTheGivenProgramOrTheEnvironmentOpener)
     std::filesystem::remove(out);
     setenv("QUILLORY_URL_OPENER", QUILLORY_OS_HELPER, 1);
     ASSERT_TRUE(OsOpenUrl("https://example.test/", nullptr));
-    EXPECT_TRUE(WaitUntil([&] { return ReadFile(out) == Recorded("https://example.test/"); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        WaitUntil([&] { return ReadFile(out) == Recorded("https://example.test/"); }, std::chrono::seconds(5)));
 }
 
 TEST_F(Process, OpenUrlRefusesWhatAnOpenerWouldMisread)
