@@ -691,6 +691,11 @@ void TDXContext::RestoreMouseImage()
     gRestoringMouseImage = false;
 }
 
+bool TDXContext::IsRestoringMouseImage()
+{
+    return gRestoringMouseImage.load();
+}
+
 TTextureRef TDXContext::GetCursorTexture()
 {
     std::lock_guard<std::recursive_mutex> lock(mMouseMutex);

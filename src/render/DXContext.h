@@ -124,6 +124,8 @@ public:
     GfxResult EndFrameCursor();
     // Sets the image again after device loss (the listener's run).
     void RestoreMouseImage();
+    // A RestoreMouseImage runs, on whatever thread (tests).
+    static bool IsRestoringMouseImage();
     // The image texture when one of at least 1 x 1 is set, else empty.
     TTextureRef GetCursorTexture();
     // An image is set (a texture or a file).

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "app/CursorThread.h"
 #include "app/PlatformApp.h"
@@ -10,21 +10,25 @@
 #include "platform/AssetNames.h"
 #include "render/CursorImage.h"
 #include "render/Platform.h"
+#include "platform/Timer.h"
+#include "support/Patience.h"
 #include "support/RefusedThreads.h"
 #include "ui/WindowManager.h"
 
 namespace {
 
-// Waits up to a second for the condition.
+// Waits for the condition (a second on a quiet machine).
 template <typename F>
 bool Eventually(F condition)
 {
-    for (int i = 0; i < 200; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
+    return WaitUntil(condition, std::chrono::seconds(1));
+}
+
+// The application's clock, moved by hand where a test needs it.
+std::atomic<uint32_t> gCursorNow{1000};
+uint32_t CursorClock()
+{
+    return gCursorNow.load();
 }
 
 class CursorThreadTest : public ::testing::Test {
@@ -52,6 +56,7 @@ protected:
         delete app;
         OsDestroyWindow(window);
         OsResetMessageState();
+        SetTimerSource(nullptr);
     }
 
     // Waits until the thread has finished `count` more passes: with two, one
@@ -72,12 +77,14 @@ protected:
 
 TEST_F(CursorThreadTest, ARefusedThreadIsLoggedAndTheIdlePollTakesItsPlace)
 {
+    SetTimerSource(CursorClock);
     RegisterSystemCursor();
     ASSERT_TRUE(platform->SetCursorImageFile(kSystemCursorName, 2, 2));
     platform->MoveMouse(30, 40);
     platform->TakeCursorPresentDue();
-    // Until a thread is refused the poll is the thread's: nothing here.
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    // Until a thread is refused the poll is the thread's: nothing here,
+    // though a poll period has passed and a poll would show the cursor.
+    gCursorNow += 100;
     app->PollCursorWithoutThread();
     EXPECT_FALSE(platform->TakeCursorPresentDue());
     {

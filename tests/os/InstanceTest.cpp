@@ -68,7 +68,13 @@ TEST_F(Instance, SecondCopyIsRefusedAndPingsTheFirst)
     EXPECT_EQ(OsClaimInstance(name), OsInstanceClaim::First);  // again in the same process
     EXPECT_EQ(OsTakeInstancePings(), 0);
     EXPECT_EQ(RunHelper({"claim", name}), 11);
-    EXPECT_TRUE(WaitFor([] { static int total = 0; total += OsTakeInstancePings(); return total == 1; }));
+    EXPECT_TRUE(WaitUntil(
+        [] {
+            static int total = 0;
+            total += OsTakeInstancePings();
+            return total == 1;
+        },
+        std::chrono::seconds(5)));
     EXPECT_EQ(RunHelper({"claim", name}), 11);
     EXPECT_EQ(RunHelper({"claim", name + "-other"}), 10);  // another program
 
@@ -85,10 +91,10 @@ TEST_F(Instance, APingRaisesTheWindowDuringThePump)
     calls.clear();
     EXPECT_EQ(RunHelper({"claim", name}), 11);
     OsMessage m;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         Peek(&m);
         return !calls.empty();
-    }));
+    }, std::chrono::seconds(5)));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].message, OsMsg::Size);
     EXPECT_EQ(calls[0].wParam, OsSize::Restored);

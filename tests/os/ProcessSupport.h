@@ -87,19 +87,6 @@ inline std::string ReadFile(const std::string& path)
     return ss.str();
 }
 
-// Waits for pred() to hold, up to timeoutMs on a quiet machine (Patience.h).
-template <class Pred>
-bool WaitFor(Pred pred, int timeoutMs = 5000)
-{
-    auto end = std::chrono::steady_clock::now() + Patient(std::chrono::milliseconds(timeoutMs));
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 struct TempFolder {
     std::string path;
     TempFolder()

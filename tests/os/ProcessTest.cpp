@@ -53,13 +53,14 @@ TEST_F(Process, OpenUrlUsesTheGivenProgramOrTheEnvironmentOpener)
 {
     std::string url = HostileUrl(temp.path);
     ASSERT_TRUE(OsOpenUrl(url.c_str(), QUILLORY_OS_HELPER));
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(out) == Recorded(url); }));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(out) == Recorded(url); }, std::chrono::seconds(5)));
     EXPECT_FALSE(std::filesystem::exists(temp.path + "/PWNED"));
 
     std::filesystem::remove(out);
     setenv("QUILLORY_URL_OPENER", QUILLORY_OS_HELPER, 1);
     ASSERT_TRUE(OsOpenUrl("https://example.test/", nullptr));
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(out) == Recorded("https://example.test/"); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return ReadFile(out) == Recorded("https://example.test/"); }, std::chrono::seconds(5)));
 }
 
 TEST_F(Process, OpenUrlRefusesWhatAnOpenerWouldMisread)
@@ -70,8 +71,12 @@ TEST_F(Process, OpenUrlRefusesWhatAnOpenerWouldMisread)
     EXPECT_FALSE(OsOpenUrl("--help"));
     EXPECT_FALSE(OsOpenUrl("-x http://a/"));
     EXPECT_FALSE(OsOpenUrl("http://a/", "/nonexistent/opener"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(std::filesystem::exists(out));
+    // The opener appends what it is given: an address it is given next is
+    // the first record, as none of the refused ones started it.
+    ASSERT_TRUE(OsOpenUrl("https://example.test/next"));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(out) == Recorded("https://example.test/next"); },
+                          std::chrono::seconds(5)))
+        << ReadFile(out);
 }
 
 TEST_F(Process, ExitStatusAndMissingPrograms)

@@ -43,7 +43,7 @@ TEST(OsThread, AProgramStartsWithoutAThreadToReapIt)
         EXPECT_TRUE(RefusedThreads::Logged("cannot start"));
     }
     const std::string expected("1\0refused reaper\0", 17);
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(out) == expected; }));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(out) == expected; }, std::chrono::seconds(5)));
     unsetenv("QUILLORY_HELPER_OUT");
 }
 

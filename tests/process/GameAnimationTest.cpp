@@ -4,7 +4,6 @@
 // What the window shows is read back from the X server.
 #include <X11/keysym.h>
 
-#include <thread>
 
 #include "GameScreen.h"
 
@@ -46,8 +45,7 @@ TEST_F(GameAnimationTest, ATestScriptPlaysTheMoneyDisplayAndTheFlunkOutBanner)
     StartGame(GameFolder(kAnimationScript));
     if (HasFatalFailure())
         return;
-    std::this_thread::sleep_for(300ms);
-    const std::vector<unsigned long> ladder = Pixels(kLadder), banner = Pixels(kBanner);
+    const std::vector<unsigned long> ladder = Settled(kLadder), banner = Settled(kBanner);
     ASSERT_FALSE(ladder.empty());
 
     PressKey(XK_space);

@@ -18,6 +18,7 @@
 
 using namespace std::chrono_literals;
 using namespace player;
+using namespace KShow;
 
 namespace {
 
@@ -26,6 +27,8 @@ constexpr size_t kBoardQuestions = 10;
 // screen (whose chalkboard the drop-out wipes) and the drop-out banner: the
 // buttons are hidden either way, the labels go only with the offer.
 constexpr PictureArea kOfferLabels{95, 430, 610, 64};
+// The money display down the left of the picture.
+constexpr PictureArea kMoneyDisplay{10, 10, 130, 230};
 
 class GameEndingsTest : public GamePlayer {
 protected:
@@ -83,23 +86,23 @@ void GameEndingsTest::TakeTheMoneyAtTheOffer()
     AnswerRight(int(kBoardQuestions - 1), 1, nullptr);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(WaitForState(14, 1)) << "no final offer after the board\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kFinalOffer, 1)) << "no final offer after the board\n" << ReadLog();
     // The camera comes to the screens; the offer follows the host's lines.
     std::this_thread::sleep_for(1500ms);
     ASSERT_TRUE(WaitForSteady(kOfferLabels));
     const std::vector<unsigned long> studio = Pixels(kOfferLabels);
     ASSERT_TRUE(WaitForChange(kOfferLabels, studio, 0.2, 90s)) << "the offer did not come\n" << ReadLog();
-    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(WaitForSteady(kOfferLabels)) << "the offer did not come to rest";
     Screenshot("final-offer-stakes");
-    ASSERT_TRUE(ClickUntil({kOfferDropOut}, 18, 1)) << "the offer's Drop Out did not end the show\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kOfferDropOut}, kDropOut, 1)) << "the offer's Drop Out did not end the show\n" << ReadLog();
     Rest();
     // Nothing of the offer: the studio as it was before the offer came.
     EXPECT_TRUE(WaitUntil([&] { return Difference(Pixels(kOfferLabels), studio) < 0.02; }, 5s))
         << "the offer's labels stay on screen after taking the money: "
         << Difference(Pixels(kOfferLabels), studio) << " of them differ from the studio";
     Screenshot("money-taken");
-    EXPECT_EQ(StateCount(20), 0u) << "looked at after the show's end";
-    ASSERT_TRUE(WaitForState(20, 1)) << "the dropped show did not end\n" << ReadLog();
+    EXPECT_EQ(StateCount(kShowEnd), 0u) << "looked at after the show's end";
+    ASSERT_TRUE(WaitForState(kShowEnd, 1)) << "the dropped show did not end\n" << ReadLog();
 }
 
 // No help is used, so the classmate choice comes back after every second
@@ -109,12 +112,15 @@ void GameEndingsTest::PlayTheBoardRight()
     size_t choices = 0;
     for (size_t turn = 1; turn <= kBoardQuestions; ++turn) {
         // The next step after a question is the board or a classmate choice.
-        ASSERT_TRUE(WaitUntil([&] { return StateCount(3) >= turn || StateCount(2) > choices; }, 60s))
+        ASSERT_TRUE(WaitUntil(
+            [&] { return StateCount(kQuestionBoard) >= turn || StateCount(kChooseClassmate) > choices; }, 60s))
             << "no board before question " << turn << "\n"
             << ReadLog();
-        if (StateCount(2) > choices) {
-            std::this_thread::sleep_for(1s);
-            ASSERT_TRUE(ClickUntil({Card(int(choices))}, 3, turn))
+        if (StateCount(kChooseClassmate) > choices) {
+            // A chosen classmate's card is gone: the next one's is up.
+            EXPECT_TRUE(WaitForChalk(CardArea(int(choices)), 0.4))
+                << "classmate choice " << choices + 1 << " did not come to rest";
+            ASSERT_TRUE(ClickUntil({Card(int(choices))}, kQuestionBoard, turn))
                 << "classmate choice " << choices + 1 << " did not close\n"
                 << ReadLog();
             ++choices;
@@ -129,36 +135,39 @@ void GameEndingsTest::PlayTheBoardRight()
 // The final offer taken; the final question answered right.
 void GameEndingsTest::WinTheFinal()
 {
-    ASSERT_TRUE(WaitForState(14, 1)) << "no final offer after the board\n" << ReadLog();
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(WaitForState(kFinalOffer, 1)) << "no final offer after the board\n" << ReadLog();
+    EXPECT_TRUE(WaitForChalk(kOfferChoices, 0.5)) << "the final offer's choices did not come to rest";
     Screenshot("final-offer");
-    ASSERT_TRUE(ClickUntil({kPlayTheFinal}, 15, 1)) << "the final was not taken\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kPlayTheFinal}, kFinalQuestion, 1)) << "the final was not taken\n" << ReadLog();
     Rest();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window for the final\n" << ReadLog();
+    const std::vector<unsigned long> noPrize = Pixels(kMoneyDisplay);
     ClickAt(kTrue.x, kTrue.y);
     Rest();
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(WaitForSteady(kChalkboard)) << "the final question did not come to rest";
     Screenshot("final-question");
-    ASSERT_TRUE(ClickUntil({kAnswer, kTrue}, 16, 1)) << "the final answer was not taken\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kAnswer, kTrue}, kFinalVerdict, 1)) << "the final answer was not taken\n" << ReadLog();
     Rest();
-    ASSERT_TRUE(WaitForState(19, 1)) << "the final was not won\n" << ReadLog();
-    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(WaitForState(kWin, 1)) << "the final was not won\n" << ReadLog();
+    // The confetti keeps falling: the prize's money display comes to rest.
+    EXPECT_TRUE(WaitForChange(kMoneyDisplay, noPrize, 0.3) && WaitForSteady(kMoneyDisplay))
+        << "the prize was not shown";
     Screenshot("win");
-    ASSERT_TRUE(WaitForState(20, 1)) << "the won show did not end\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kShowEnd, 1)) << "the won show did not end\n" << ReadLog();
 }
 
 void GameEndingsTest::DropOutAtTheFirstQuestion()
 {
-    ASSERT_TRUE(ClickUntil({Card(0)}, 3, kBoardQuestions + 1)) << "the classmate choice did not close\n"
-                                                                   << ReadLog();
+    ASSERT_TRUE(ClickUntil({Card(0)}, kQuestionBoard, kBoardQuestions + 1))
+        << "the classmate choice did not close\n" << ReadLog();
     Rest();
-    ASSERT_TRUE(ClickUntil({Tile(0)}, 4, kBoardQuestions + 1)) << "tile 0 did not open\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Tile(0)}, kQuestion, kBoardQuestions + 1)) << "tile 0 did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
-    ASSERT_TRUE(ClickUntil({kAnswerDropOut}, 18, 1)) << "Drop Out did not end the show\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kAnswerDropOut}, kDropOut, 1)) << "Drop Out did not end the show\n" << ReadLog();
     Rest();
-    std::this_thread::sleep_for(2500ms);
+    EXPECT_TRUE(WaitForSteady(kWhole)) << "the drop-out did not come to rest";
     Screenshot("drop-out");
-    ASSERT_TRUE(WaitForState(20, 2)) << "the dropped show did not end\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kShowEnd, 2)) << "the dropped show did not end\n" << ReadLog();
 }
 
 TEST_F(GameEndingsTest, ABoardAnsweredRightAndTheFinalWinTheTopPrizeThenANewShowIsDroppedOut)
@@ -212,13 +221,15 @@ TEST_F(GameEndingsTest, ABoardAnsweredRightAndTheFinalWinTheTopPrizeThenANewShow
     // classmate choice after every second one while helps are left (all
     // three are). Then the offer, the final, its verdict, the win, the end;
     // the second show's opening, board, question and drop out.
-    std::vector<int> played{0, 1, 2};
+    std::vector<ShowState> played{kShowStart, kIntroduction, kChooseClassmate};
     for (size_t turn = 1; turn <= kBoardQuestions; ++turn) {
-        played.insert(played.end(), {3, 4, 7, 8, 9, 13});
+        played.insert(played.end(), {kQuestionBoard, kQuestion, kAnswerGiven, kVerdict, kRightAnswer, kNextQuestion});
         if (turn % 2 == 0 && turn < kBoardQuestions)
-            played.push_back(2);
+            played.push_back(kChooseClassmate);
     }
-    played.insert(played.end(), {14, 15, 16, 19, 20, 0, 1, 2, 3, 4, 18, 20});
+    played.insert(played.end(), {kFinalOffer, kFinalQuestion, kFinalVerdict, kWin, kShowEnd});
+    played.insert(played.end(),
+                  {kShowStart, kIntroduction, kChooseClassmate, kQuestionBoard, kQuestion, kDropOut, kShowEnd});
     EXPECT_EQ(States(), played) << ReadLog();
     Quit();
     if (HasFatalFailure())

@@ -2,7 +2,6 @@
 // start the player choice is over the main menu; a click on its Back button
 // leaves the menu, whose Options button opens the options and their Done
 // button closes them again.
-#include <thread>
 
 #include "GameScreen.h"
 
@@ -18,21 +17,7 @@ constexpr int kDoneX = kPanel.x + 260 + 80, kDoneY = kPanel.y + 330 + 20;
 // The menu's Options button.
 constexpr int kOptionsX = 400, kOptionsY = 410;
 
-class GameInputTest : public GameScreenTest {
-protected:
-    // The panel's pixels once they have not changed for a few frames.
-    std::vector<unsigned long> Settled()
-    {
-        std::vector<unsigned long> last = Pixels(kPanel);
-        for (int still = 0, i = 0; i < 100 && still < 3; ++i) {
-            std::this_thread::sleep_for(100ms);
-            std::vector<unsigned long> now = Pixels(kPanel);
-            still = Difference(now, last) < 0.001 ? still + 1 : 0;
-            last = std::move(now);
-        }
-        return last;
-    }
-};
+using GameInputTest = GameScreenTest;
 
 TEST_F(GameInputTest, ClicksLeaveThePlayerChoiceAndOpenAndCloseTheOptions)
 {
@@ -40,21 +25,20 @@ TEST_F(GameInputTest, ClicksLeaveThePlayerChoiceAndOpenAndCloseTheOptions)
     if (HasFatalFailure())
         return;
     MovePointer(60, 60);
-    const std::vector<unsigned long> choice = Settled();
+    const std::vector<unsigned long> choice = Settled(kPanel);
     ASSERT_FALSE(choice.empty()) << "the window's pixels cannot be read";
 
     ClickAt(kBackX, kBackY);
     ASSERT_TRUE(WaitUntil([&] { return Difference(Pixels(kPanel), choice) > 0.2; }, 10s))
         << "the player choice did not close on a click on Back";
     MovePointer(60, 60);
-    const std::vector<unsigned long> menu = Settled();
+    const std::vector<unsigned long> menu = Settled(kPanel);
 
     ClickAt(kOptionsX, kOptionsY);
     ASSERT_TRUE(WaitUntil([&] { return Difference(Pixels(kPanel), menu) > 0.2; }, 10s))
         << "the options did not open";
-    // They stay up on their own.
-    std::this_thread::sleep_for(500ms);
-    EXPECT_GT(Difference(Pixels(kPanel), menu), 0.2);
+    // They stay up on their own: at rest, the picture is still theirs.
+    EXPECT_GT(Difference(Settled(kPanel), menu), 0.2);
 
     // Done again while the menu is not back: on a machine busy with other
     // tests the dialog may not be taking clicks yet. Its place is off the

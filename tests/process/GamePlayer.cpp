@@ -21,6 +21,7 @@
 
 using namespace std::chrono_literals;
 using namespace player;
+using namespace KShow;
 
 std::string player::TrueQuestions(int typedGrade)
 {
@@ -48,9 +49,9 @@ void GamePlayer::SetUp()
         ClearShotFolder();
 }
 
-std::vector<int> GamePlayer::States()
+std::vector<ShowState> GamePlayer::States()
 {
-    std::vector<int> states;
+    std::vector<ShowState> states;
     const std::string log = ReadLog();
     const std::string line = "Show: state ";
     for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
@@ -62,25 +63,25 @@ std::vector<int> GamePlayer::States()
             digits = true;
         }
         if (digits)
-            states.push_back(state);
+            states.push_back(ShowState(state));
     }
     return states;
 }
 
-size_t GamePlayer::StateCount(int state)
+size_t GamePlayer::StateCount(ShowState state)
 {
     size_t count = 0;
-    for (int s : States())
+    for (ShowState s : States())
         count += s == state;
     return count;
 }
 
-bool GamePlayer::WaitForState(int state, size_t count, std::chrono::milliseconds timeout)
+bool GamePlayer::WaitForState(ShowState state, size_t count, std::chrono::milliseconds timeout)
 {
     return WaitUntil([&] { return StateCount(state) >= count; }, timeout);
 }
 
-bool GamePlayer::ClickUntil(std::initializer_list<Point> points, int state, size_t count)
+bool GamePlayer::ClickUntil(std::initializer_list<Point> points, ShowState state, size_t count)
 {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (StateCount(state) < count) {
@@ -144,6 +145,11 @@ double GamePlayer::GreenShare(const PictureArea& area)
         green += g > r + 15 && g > b;
     }
     return pixels.empty() ? 0.0 : double(green) / double(pixels.size());
+}
+
+bool GamePlayer::WaitForChalk(const PictureArea& area, double share)
+{
+    return WaitUntil([&] { return GreenShare(area) > share; }, 20s) && WaitForSteady(area);
 }
 
 bool GamePlayer::WaitForAnswerWindow()
@@ -272,21 +278,21 @@ void GamePlayer::NamePlayerAtFirstStart()
 
 void GamePlayer::SkipOpening(size_t show)
 {
-    ASSERT_TRUE(WaitForState(0, show)) << "show " << show << " did not start\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kShowStart, show)) << "show " << show << " did not start\n" << ReadLog();
     // The opening lasts seconds: its classmate choice is still to come.
-    const size_t choices = StateCount(2) + 1;
+    const size_t choices = StateCount(kChooseClassmate) + 1;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while (StateCount(2) < choices && std::chrono::steady_clock::now() < deadline) {
+    while (StateCount(kChooseClassmate) < choices && std::chrono::steady_clock::now() < deadline) {
         ClickAt(kSkip.x, kSkip.y);
         Rest();
         std::this_thread::sleep_for(1500ms);
     }
-    ASSERT_EQ(StateCount(2), choices) << "no classmate choice after the opening\n" << ReadLog();
+    ASSERT_EQ(StateCount(kChooseClassmate), choices) << "no classmate choice after the opening\n" << ReadLog();
 }
 
 void GamePlayer::StartNewShow()
 {
-    const size_t shows = StateCount(0);
+    const size_t shows = StateCount(kShowStart);
     ASSERT_TRUE(ClickUntilChange(kNewShow, kLoadingFrame)) << "New Show did not open the loading screen\n"
                                                           << ReadLog();
     Screenshot("loading");
@@ -304,18 +310,18 @@ void GamePlayer::Answer(Point choice, size_t answered, const char* picture)
         Screenshot(picture);
     // The choice again with each try: a click lost while the window settles
     // would leave the answer button without an answer to give.
-    ASSERT_TRUE(ClickUntil({kAnswer, choice}, 7, answered)) << "the answer was not taken\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kAnswer, choice}, kAnswerGiven, answered)) << "the answer was not taken\n" << ReadLog();
     Rest();
 }
 
 void GamePlayer::AnswerRight(int tile, size_t turn, const char* picture)
 {
-    ASSERT_TRUE(WaitForState(3, turn)) << ReadLog();
-    ASSERT_TRUE(ClickUntil({Tile(tile)}, 4, turn)) << "tile " << tile << " did not open\n" << ReadLog();
-    Answer(kTrue, StateCount(7) + 1, picture);
+    ASSERT_TRUE(WaitForState(kQuestionBoard, turn)) << ReadLog();
+    ASSERT_TRUE(ClickUntil({Tile(tile)}, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
+    Answer(kTrue, StateCount(kAnswerGiven) + 1, picture);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(WaitForState(9, turn)) << "question " << turn << " was not right\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kRightAnswer, turn)) << "question " << turn << " was not right\n" << ReadLog();
 }
 
 void GamePlayer::Quit()

@@ -8,6 +8,7 @@
 // With QUILLORY_SCREENSHOT_DIR set, each screen met is saved there as
 // NN-what.png, and the game's logs beside them.
 #include "GameScreen.h"
+#include "game/show/ShowState.h"
 
 #include <chrono>
 #include <cstddef>
@@ -31,14 +32,16 @@ constexpr PictureArea kContinueButton{320, 290, 160, 40};
 constexpr Point kNewPlayer{250, 421}, kChoicePlay{300, 470}, kChoiceBack{500, 470};
 constexpr PictureArea kChoicePanel{160, 100, 480, 400};
 constexpr PictureArea kNameEntry{220, 150, 360, 300};
-// The options (480 x 400, centred) and the credits.
+// The options (480 x 400, centred) and the credits, whose heading stays
+// put above their roll.
 constexpr Point kCredits{300, 450}, kOptionsDone{500, 450}, kCreditsClose{400, 556};
+constexpr PictureArea kCreditsHeading{0, 0, 800, 90};
 // The loading screen's progress frame.
 constexpr PictureArea kLoadingFrame{100, 400, 600, 44};
 // The stage's buttons.
 constexpr Point kSkip{90, 570}, kStageMainMenu{710, 570};
 constexpr PictureArea kStageMainMenuButton{630, 550, 160, 40};
-// A classmate's card; a tile of the board.
+// A classmate's card; a tile of the board. The five cards; the ten tiles.
 inline Point Card(int i)
 {
     return {96 + 152 * i, 290};
@@ -47,6 +50,12 @@ inline Point Tile(int i)
 {
     return {90 + (i % 2) * 320 + 150, 110 + (i / 2) * 90 + 39};
 }
+constexpr PictureArea kCards{28, 200, 744, 180};
+inline PictureArea CardArea(int i)
+{
+    return {28 + 152 * i, 200, 136, 180};
+}
+constexpr PictureArea kTiles{90, 110, 620, 438};
 // The answer window: true, false, the answer button, the helps' tray and
 // the drop-out button.
 constexpr Point kTrue{249, 392}, kFalse{551, 392}, kAnswer{400, 488};
@@ -57,6 +66,7 @@ constexpr Point kAnswerDropOut{90, 30};
 constexpr PictureArea kAnswerLine{162, 378, 476, 40};
 // The final offer's two choices.
 constexpr Point kPlayTheFinal{240, 459}, kOfferDropOut{560, 459};
+constexpr PictureArea kOfferChoices{90, 420, 620, 78};
 // The middle of the answer window's chalkboard, and of the studio's main
 // screen above it.
 constexpr PictureArea kChalkboard{110, 320, 580, 200};
@@ -82,12 +92,13 @@ protected:
     void SetUp() override;
 
     // The show's states in the order the log has them.
-    std::vector<int> States();
-    size_t StateCount(int state);
-    bool WaitForState(int state, size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(120));
+    std::vector<KShow::ShowState> States();
+    size_t StateCount(KShow::ShowState state);
+    bool WaitForState(KShow::ShowState state, size_t count,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(120));
     // Clicks the points in turn, again and again (a window may not be up
     // yet), until the show has run the state `count` times.
-    bool ClickUntil(std::initializer_list<Point> points, int state, size_t count);
+    bool ClickUntil(std::initializer_list<Point> points, KShow::ShowState state, size_t count);
 
     // Waits until the share of the area's pixels that differ from `before`
     // is at least `share`.
@@ -104,6 +115,9 @@ protected:
     bool WaitForAnswerWindow();
     // The share of the area's pixels that are chalkboard green.
     double GreenShare(const PictureArea& area);
+    // Waits until more than `share` of the area is chalkboard green (the
+    // cards, the board, the final offer are up) and the area is at rest.
+    bool WaitForChalk(const PictureArea& area, double share);
     // The studio's main screen changes from what it showed (the question)
     // and settles: a classmate's answer is up.
     bool WaitForMainScreen(const std::vector<unsigned long>& before);

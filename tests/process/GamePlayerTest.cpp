@@ -15,6 +15,7 @@
 
 using namespace std::chrono_literals;
 using namespace player;
+using namespace KShow;
 
 namespace {
 
@@ -56,7 +57,7 @@ void GamePlayerTest::VisitOptionsAndCredits()
     ASSERT_TRUE(WaitForSteady(kWhole));
     Screenshot("options");
     ASSERT_TRUE(ClickUntilChange(kCredits, kWhole)) << "the credits did not open\n" << ReadLog();
-    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(WaitForSteady(kCreditsHeading)) << "the credits did not come to rest";
     Screenshot("credits");
     ASSERT_TRUE(ClickUntilChange(kCreditsClose, kWhole)) << "the credits did not close\n" << ReadLog();
     ASSERT_TRUE(ClickUntilChange(kOptionsDone, kChoicePanel)) << "the options did not close\n" << ReadLog();
@@ -67,39 +68,39 @@ void GamePlayerTest::VisitOptionsAndCredits()
 // A Copy from Tobin: his answer counts, and it is right.
 void GamePlayerTest::UseCopy(int tile, size_t turn)
 {
-    ASSERT_TRUE(WaitForState(3, turn)) << ReadLog();
-    ASSERT_TRUE(ClickUntil({Tile(tile)}, 4, turn)) << "tile " << tile << " did not open\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kQuestionBoard, turn)) << ReadLog();
+    ASSERT_TRUE(ClickUntil({Tile(tile)}, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
     const std::vector<unsigned long> question = Pixels(kMainScreen);
-    ASSERT_TRUE(ClickUntil({kCopy}, 6, 1)) << "Copy was not taken\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kCopy}, kCopyAnswer, 1)) << "Copy was not taken\n" << ReadLog();
     Rest();
     EXPECT_TRUE(WaitForMainScreen(question)) << "the copied answer was not shown";
     Screenshot("help-copy");
-    ASSERT_TRUE(WaitForState(9, turn)) << "the copied answer was not right\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kRightAnswer, turn)) << "the copied answer was not right\n" << ReadLog();
 }
 
 // A wrong answer, rescued by the Save: Tobin's answer counts instead.
 void GamePlayerTest::UseSave(int tile, size_t turn)
 {
-    ASSERT_TRUE(WaitForState(3, turn)) << ReadLog();
-    ASSERT_TRUE(ClickUntil({Tile(tile)}, 4, turn)) << "tile " << tile << " did not open\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kQuestionBoard, turn)) << ReadLog();
+    ASSERT_TRUE(ClickUntil({Tile(tile)}, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
     Answer(kFalse, 1, nullptr);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(WaitForState(10, 1)) << ReadLog();
+    ASSERT_TRUE(WaitForState(kWrongAnswer, 1)) << ReadLog();
     const std::vector<unsigned long> verdict = Pixels(kMainScreen);
-    ASSERT_TRUE(WaitForState(12, 1)) << "the Save did not come\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kSaveHelp, 1)) << "the Save did not come\n" << ReadLog();
     EXPECT_TRUE(WaitForMainScreen(verdict)) << "the saving answer was not shown";
     Screenshot("help-save");
-    ASSERT_TRUE(WaitForState(9, turn)) << "the saved answer was not right\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kRightAnswer, turn)) << "the saved answer was not right\n" << ReadLog();
 }
 
 // A Peek: its button gives way to the used-up picture, the studio's screen
 // shows the classmate's answer, and the player answers right.
 void GamePlayerTest::UsePeek(int tile, size_t turn)
 {
-    ASSERT_TRUE(WaitForState(3, turn)) << ReadLog();
-    ASSERT_TRUE(ClickUntil({Tile(tile)}, 4, turn)) << "tile " << tile << " did not open\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kQuestionBoard, turn)) << ReadLog();
+    ASSERT_TRUE(ClickUntil({Tile(tile)}, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
     const std::vector<unsigned long> question = Pixels(kMainScreen);
     bool peeked = false;
@@ -116,22 +117,22 @@ void GamePlayerTest::UsePeek(int tile, size_t turn)
     Rest();
     EXPECT_TRUE(WaitForMainScreen(question)) << "the peeked answer was not shown";
     Screenshot("help-peek");
-    Answer(kTrue, StateCount(7) + 1, nullptr);
+    Answer(kTrue, StateCount(kAnswerGiven) + 1, nullptr);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(WaitForState(9, turn)) << "question " << turn << " was not right\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kRightAnswer, turn)) << "question " << turn << " was not right\n" << ReadLog();
 }
 
 // Two classmates and four questions: Tobin helps with the first two (Copy,
 // then Save), Marek with the next two (Peek); no help is left after them.
 void GamePlayerTest::PlayFirstQuestions()
 {
-    ASSERT_TRUE(WaitForState(2, 1));
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(WaitForState(kChooseClassmate, 1));
+    EXPECT_TRUE(WaitForChalk(kCards, 0.4)) << "the classmate choice did not come to rest";
     Screenshot("classmate-choice");
-    ASSERT_TRUE(ClickUntil({Card(0)}, 3, 1)) << "the classmate choice did not close\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Card(0)}, kQuestionBoard, 1)) << "the classmate choice did not close\n" << ReadLog();
     Rest();
-    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(WaitForChalk(kTiles, 0.5)) << "the board did not come to rest";
     Screenshot("board");
     UseCopy(0, 1);
     if (HasFatalFailure())
@@ -140,17 +141,18 @@ void GamePlayerTest::PlayFirstQuestions()
     if (HasFatalFailure())
         return;
     // A classmate who has helped leaves the choice: Marek is next.
-    ASSERT_TRUE(WaitForState(2, 2)) << "no classmate choice after two questions\n" << ReadLog();
-    ASSERT_TRUE(ClickUntil({Card(1)}, 3, 3)) << "the second classmate choice did not close\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kChooseClassmate, 2)) << "no classmate choice after two questions\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Card(1)}, kQuestionBoard, 3)) << "the second classmate choice did not close\n"
+                                                          << ReadLog();
     UsePeek(2, 3);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(WaitForState(3, 4)) << ReadLog();
+    ASSERT_TRUE(WaitForState(kQuestionBoard, 4)) << ReadLog();
     AnswerRight(3, 4, "question");
     if (HasFatalFailure())
         return;
     // No helps left: straight back to the board, where the show is saved.
-    ASSERT_TRUE(WaitForState(3, 5)) << ReadLog();
+    ASSERT_TRUE(WaitForState(kQuestionBoard, 5)) << ReadLog();
 }
 
 // Continue from the menu: the loading screen, then the saved board without
@@ -159,8 +161,9 @@ void GamePlayerTest::ContinueToTheBoard(size_t boards)
 {
     ASSERT_TRUE(ClickUntilChange(kContinue, kLoadingFrame)) << "Continue did not open the loading screen\n"
                                                            << ReadLog();
-    ASSERT_TRUE(WaitForState(3, boards)) << "the saved show did not come back to the board\n" << ReadLog();
-    EXPECT_EQ(StateCount(1), 0u) << "the opening ran again\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kQuestionBoard, boards)) << "the saved show did not come back to the board\n"
+                                                      << ReadLog();
+    EXPECT_EQ(StateCount(kIntroduction), 0u) << "the opening ran again\n" << ReadLog();
 }
 
 // A wrong answer with no Save left: the show flunks out, ends and returns
@@ -170,29 +173,29 @@ void GamePlayerTest::ContinueToTheBoard(size_t boards)
 // for the wrong word typed after it.
 void GamePlayerTest::FlunkOut()
 {
-    const size_t asked = StateCount(4);
+    const size_t asked = StateCount(kQuestion);
     ClickAt(Tile(0).x, Tile(0).y);
     Rest();
     std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(StateCount(4), asked) << "a question played before the restart opened again";
-    ASSERT_TRUE(ClickUntil({Tile(4)}, 4, asked + 1)) << "tile 4 did not open\n" << ReadLog();
+    EXPECT_EQ(StateCount(kQuestion), asked) << "a question played before the restart opened again";
+    ASSERT_TRUE(ClickUntil({Tile(4)}, kQuestion, asked + 1)) << "tile 4 did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
-    const size_t answers = StateCount(7);
+    const size_t answers = StateCount(kAnswerGiven);
     PressKey(XK_Return);
     // Keys go in order: the word shows only if the window outlived the Enter.
     const std::vector<unsigned long> empty = Pixels(kAnswerLine);
     TypeText("Wrong");
     EXPECT_TRUE(WaitForChange(kAnswerLine, empty, 0.02)) << "the typed word is not shown";
     Screenshot("typed-after-empty-enter");
-    EXPECT_EQ(StateCount(7), answers) << "the empty answer was judged\n" << ReadLog();
+    EXPECT_EQ(StateCount(kAnswerGiven), answers) << "the empty answer was judged\n" << ReadLog();
     EXPECT_GT(GreenShare(kChalkboard), 0.9) << "the answer window went with the empty answer";
     PressKey(XK_Return);
-    ASSERT_TRUE(WaitForState(7, answers + 1)) << "the typed answer was not taken\n" << ReadLog();
-    ASSERT_TRUE(WaitForState(17, 1)) << "the show did not flunk out\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kAnswerGiven, answers + 1)) << "the typed answer was not taken\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kFlunkOut, 1)) << "the show did not flunk out\n" << ReadLog();
     Rest();
-    std::this_thread::sleep_for(2500ms);
+    EXPECT_TRUE(WaitForSteady(kWhole)) << "the flunk-out did not come to rest";
     Screenshot("flunk-out");
-    ASSERT_TRUE(WaitForState(20, 2)) << "the show did not end\n" << ReadLog();
+    ASSERT_TRUE(WaitForState(kShowEnd, 2)) << "the show did not end\n" << ReadLog();
 }
 
 
@@ -217,10 +220,16 @@ TEST_F(GamePlayerTest, APlayerMadeAtTheFirstStartPlaysAShowSavedAtTheBoardAndFlu
     PlayFirstQuestions();
     if (HasFatalFailure())
         return;
-    // Every step in order: 13 after each question; the classmate choice
-    // after the second; Copy (6), the Save (10, 12) and Peek (no state).
-    const std::vector<int> played{0, 1, 2, 3, 4, 6, 9, 13, 3, 4, 7, 8, 10, 12, 9, 13,
-                                  2, 3, 4, 7, 8, 9, 13, 3, 4, 7, 8, 9, 13, 3};
+    // Every step in order: the next question after each; the classmate
+    // choice after the second; Copy, the Save and Peek (no state of its own).
+    const std::vector<ShowState> played{
+        kShowStart, kIntroduction, kChooseClassmate,
+        kQuestionBoard, kQuestion, kCopyAnswer, kRightAnswer, kNextQuestion,
+        kQuestionBoard, kQuestion, kAnswerGiven, kVerdict, kWrongAnswer, kSaveHelp, kRightAnswer, kNextQuestion,
+        kChooseClassmate,
+        kQuestionBoard, kQuestion, kAnswerGiven, kVerdict, kRightAnswer, kNextQuestion,
+        kQuestionBoard, kQuestion, kAnswerGiven, kVerdict, kRightAnswer, kNextQuestion,
+        kQuestionBoard};
     EXPECT_EQ(States(), played) << ReadLog();
     EXPECT_GT(SaveFileSize(), 0) << "the show was not saved at the board";
     ExpectCleanLog("first");
@@ -242,14 +251,15 @@ TEST_F(GamePlayerTest, APlayerMadeAtTheFirstStartPlaysAShowSavedAtTheBoardAndFlu
     if (HasFatalFailure())
         return;
     Rest();
-    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(WaitForChalk(kTiles, 0.5)) << "the continued board did not come to rest";
     Screenshot("board-continued");
-    ASSERT_TRUE(ClickUntil({Tile(4)}, 4, 1)) << "tile 4 did not open\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Tile(4)}, kQuestion, 1)) << "tile 4 did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
     Rest();
     Screenshot("question-main-menu");
     EXPECT_LT(GreenShare(kStageMainMenuButton), 0.05) << "the answer window covers the main-menu button";
-    ASSERT_TRUE(ClickUntil({kStageMainMenu}, 20, 1)) << "the main-menu button did not end the show\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kStageMainMenu}, kShowEnd, 1)) << "the main-menu button did not end the show\n"
+                                                           << ReadLog();
     Rest();
     ASSERT_TRUE(WaitForSteady(kWhole));
     EXPECT_GT(Difference(Pixels(kContinueButton), mNoContinue), 0.2) << "Continue is gone after the main menu";
@@ -264,7 +274,9 @@ TEST_F(GamePlayerTest, APlayerMadeAtTheFirstStartPlaysAShowSavedAtTheBoardAndFlu
     Screenshot("menu-after-show");
     EXPECT_LT(Difference(Pixels(kContinueButton), mNoContinue), 0.001) << "Continue is shown after the show's end";
     EXPECT_LE(SaveFileSize(), 0) << "the ended show is still saved";
-    const std::vector<int> continued{0, 3, 4, 20, 0, 3, 4, 7, 8, 10, 17, 20};
+    const std::vector<ShowState> continued{
+        kShowStart, kQuestionBoard, kQuestion, kShowEnd,
+        kShowStart, kQuestionBoard, kQuestion, kAnswerGiven, kVerdict, kWrongAnswer, kFlunkOut, kShowEnd};
     EXPECT_EQ(States(), continued) << ReadLog();
 
     Quit();

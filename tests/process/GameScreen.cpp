@@ -109,6 +109,18 @@ double GameScreenTest::Difference(const std::vector<unsigned long>& a, const std
     return double(differ) / double(a.size());
 }
 
+std::vector<unsigned long> GameScreenTest::Settled(const PictureArea& area, int stillSamples)
+{
+    std::vector<unsigned long> last = Pixels(area);
+    for (int still = 0, i = 0; i < 150 && still < stillSamples; ++i) {
+        std::this_thread::sleep_for(100ms);
+        std::vector<unsigned long> now = Pixels(area);
+        still = Difference(now, last) < 0.001 ? still + 1 : 0;
+        last = std::move(now);
+    }
+    return last;
+}
+
 void GameScreenTest::PressKey(unsigned long keysym)
 {
     Display* d = mX.GetDisplay();

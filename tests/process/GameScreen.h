@@ -37,6 +37,11 @@ protected:
     std::vector<unsigned long> Pixels(const PictureArea& area);
     // The share of pixels that differ (1 for grabs of different sizes).
     static double Difference(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b);
+    // The area's pixels once they have stayed the same for `stillSamples`
+    // samples a tenth of a second apart (a game slowed down by the
+    // sanitizers may take longer than a sample to draw a frame); as they are
+    // after fifteen seconds when they never rest.
+    std::vector<unsigned long> Settled(const PictureArea& area, int stillSamples = 3);
 
     void PressKey(unsigned long keysym);
     void MovePointer(int pictureX, int pictureY);

@@ -4,7 +4,6 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "GameScreen.h"
 
@@ -102,29 +101,13 @@ protected:
             EXPECT_EQ(log.find(trouble), std::string::npos) << trouble << "\n" << log;
     }
 
-    // The picture once it has not changed for half a second (the camera
-    // has arrived; a game slowed down by the sanitizers may take longer
-    // than a sampling step to draw a frame).
-    std::vector<unsigned long> Settled()
-    {
-        std::vector<unsigned long> last = Pixels(kWhole);
-        int still = 0;
-        for (int i = 0; i < 150 && still < 5; ++i) {
-            std::this_thread::sleep_for(100ms);
-            std::vector<unsigned long> now = Pixels(kWhole);
-            still = Difference(now, last) < 0.001 ? still + 1 : 0;
-            last = std::move(now);
-        }
-        return last;
-    }
-
     // The picture once it has left `before` and come to rest: a slow game
     // (under the sanitizers) may take a while to take a key.
     std::vector<unsigned long> MovedFrom(const std::vector<unsigned long>& before)
     {
         EXPECT_TRUE(WaitUntil([&] { return Difference(Pixels(kWhole), before) > 0.05; }, 20s))
             << "the picture did not change";
-        return Settled();
+        return Settled(kWhole, 5);
     }
 
     // The picture once a screen is drawn (many colours: a menu or the
@@ -132,7 +115,7 @@ protected:
     std::vector<unsigned long> Drawn()
     {
         EXPECT_TRUE(WaitUntil([&] { return Colours(Pixels(kWhole)) > 200; }, 20s)) << "nothing is drawn";
-        return Settled();
+        return Settled(kWhole, 5);
     }
 
     // How many distinct colours (a flat or empty picture has few).
@@ -184,7 +167,7 @@ TEST_F(GameStageTest, TheStudioTourOpensFromTheMainMenuAndEscapeGoesBackToIt)
     ClickAt(kChoiceBackX, kChoiceBackY);
     ASSERT_TRUE(WaitUntil([&] { return Difference(Pixels(kWhole), choice) > 0.05; }, 20s)) << "no menu";
     MovePointer(400, 300);
-    const std::vector<unsigned long> menu = Settled();
+    const std::vector<unsigned long> menu = Settled(kWhole, 5);
     ClickAt(kStudioX, kStudioY);
     // The click lands (its events are sent late, as a hand's) before the
     // pointer moves away from the edges.

@@ -204,6 +204,44 @@ bool XClient::SendDeleteWindow(Window window)
     return sent != 0;
 }
 
+bool XClient::Ping(Window window, std::chrono::milliseconds timeout)
+{
+    if (!mDisplay || !window)
+        return false;
+    // The answer comes back to the root window, to whoever listens there.
+    const Window root = DefaultRootWindow(mDisplay);
+    const Atom protocols = XInternAtom(mDisplay, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(mDisplay, "_NET_WM_PING", False);
+    static long serial = 0;
+    const long token = ++serial;
+    XSelectInput(mDisplay, root, SubstructureNotifyMask);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(ping);
+    event.xclient.data.l[1] = token;
+    event.xclient.data.l[2] = long(window);
+    bool answered = XSendEvent(mDisplay, window, False, NoEventMask, &event) != 0;
+    XFlush(mDisplay);
+    answered = answered && WaitUntil(
+        [&] {
+            while (XPending(mDisplay) > 0) {
+                XEvent reply{};
+                XNextEvent(mDisplay, &reply);
+                if (reply.type == ClientMessage && reply.xclient.message_type == protocols &&
+                    reply.xclient.data.l[0] == long(ping) && reply.xclient.data.l[1] == token)
+                    return true;
+            }
+            return false;
+        },
+        timeout);
+    XSelectInput(mDisplay, root, NoEventMask);
+    XSync(mDisplay, True);
+    return answered;
+}
+
 Window XClient::MakeFocusedWindow()
 {
     if (!mDisplay)

@@ -58,6 +58,9 @@ public:
     Window WaitForWindowOfProcess(pid_t pid, std::chrono::milliseconds timeout);
     // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
     bool SendDeleteWindow(Window window);
+    // Pings the window as a window manager does (_NET_WM_PING) and waits for
+    // the answer: true once the program's event loop has run since the call.
+    bool Ping(Window window, std::chrono::milliseconds timeout);
     // A small window of our own that takes the input focus.
     Window MakeFocusedWindow();
     Window GetFocus();
@@ -69,17 +72,3 @@ private:
     Display* mDisplay = nullptr;
 };
 
-// Waits until the predicate holds or the time runs out (timeout is what a
-// quiet machine needs; see Patience.h).
-template <class F>
-bool WaitUntil(F predicate, std::chrono::milliseconds timeout)
-{
-    auto deadline = std::chrono::steady_clock::now() + Patient(timeout);
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        struct timespec ts{0, 10 * 1000 * 1000};
-        nanosleep(&ts, nullptr);
-    }
-    return true;
-}

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 #include "ProcessSupport.h"
 
@@ -132,8 +131,10 @@ TEST_F(ProcessTest, OpensItsWindowAndEndsWhenTheWindowIsClosed)
     EXPECT_TRUE(WaitUntil([&] { return mX.GetFocus() == window; }, 10s))
         << "the window did not take the focus when shown";
 
-    // It keeps running while nothing happens.
-    std::this_thread::sleep_for(300ms);
+    // It keeps running while nothing happens: its start-up over, its event
+    // loop still answers.
+    ASSERT_TRUE(WaitForStartUp()) << ReadLog();
+    EXPECT_TRUE(mX.Ping(window, 10s)) << "the event loop does not answer";
     EXPECT_TRUE(IsRunning(pid));
 
     CloseAndExpectExit(pid, window);

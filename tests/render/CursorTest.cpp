@@ -9,6 +9,7 @@
 
 #include "render/CursorImage.h"
 #include "render/TestTexture.h"
+#include "support/Patience.h"
 #include "support/TempFolder.h"
 #include "ui/WindowManager.h"
 
@@ -166,7 +167,7 @@ TEST_F(CursorTest, RestoringTheImageIsGuardedAndWaitsForMovies)
     {
         std::lock_guard<std::recursive_mutex> hold(Context().GetMouseMutex());
         restorer = std::thread([&] { Context().RestoreMouseImage(); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(WaitUntil([] { return TDXContext::IsRestoringMouseImage(); }, std::chrono::seconds(1)));
         Context().RestoreMouseImage();
         EXPECT_EQ(LogCount("Second concurrent call to RestoreMouseImage"), 1);
     }

@@ -7,6 +7,7 @@
 
 #include "os/audio/AudioDevice.h"
 #include "sound/SoundManager.h"
+#include "support/Patience.h"
 #include "support/RefusedThreads.h"
 
 namespace {
@@ -15,9 +16,21 @@ namespace {
 const AudioDeviceOptions kNullDevice{AudioBackend::Null, ""};
 
 std::atomic<uint32_t> gNow{0};
+// Readings of the clock: the sound thread reads it once a tick.
+std::atomic<uint32_t> gClockReads{0};
 uint32_t TestClock()
 {
+    gClockReads.fetch_add(1);
     return gNow.load();
+}
+
+// Waits until the sound thread has read the clock twice more: at least one
+// tick has started after the call. A tick runs under the manager's lock, so
+// a manager call made after this returns sees that tick finished.
+bool ThreadTicked()
+{
+    const uint32_t target = gClockReads.load() + 2;
+    return WaitUntil([target] { return gClockReads.load() >= target; }, std::chrono::seconds(1));
 }
 
 AudioDeviceOptions NullDevice()
@@ -68,8 +81,10 @@ TEST(SoundManager, TheLatestLiveManagerIsCurrent)
 TEST(SoundManager, DestructorEndsTheThreadPromptly)
 {
     auto manager = std::make_unique<TSoundManager>();
+    manager->SetPollClock(&TestClock);
     manager->Init(kNullDevice);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Asleep between ticks, or about to be.
+    ASSERT_TRUE(ThreadTicked());
     auto start = std::chrono::steady_clock::now();
     manager.reset();
     auto took = std::chrono::steady_clock::now() - start;
@@ -83,13 +98,13 @@ TEST(SoundManager, ThreadPollsAtMostEvery500Ms)
     TSoundManager manager;
     manager.SetPollClock(&TestClock);
     manager.Init(kNullDevice);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    ASSERT_TRUE(ThreadTicked());
+    ASSERT_TRUE(ThreadTicked());
     EXPECT_EQ(manager.GetPollCount(), 0u) << "the clock stood still";
 
     gNow = 1501;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (manager.GetPollCount() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(WaitUntil([&] { return manager.GetPollCount() > 0; }, std::chrono::seconds(1)));
+    ASSERT_TRUE(ThreadTicked());
     EXPECT_EQ(manager.GetPollCount(), 1u);
 }
 

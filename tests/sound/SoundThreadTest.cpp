@@ -7,6 +7,7 @@
 
 #include "SoundTestSupport.h"
 #include "sound/SoundData.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ TEST_F(SoundThread, MainThreadAndSoundThreadTogether)
     for (const auto& voice : voices)
         EXPECT_FALSE(voice->IsPlaying());
     EXPECT_EQ(mManager->GetActiveStreamCount(), 0u);
-    EXPECT_GT(mManager->GetPollCount(), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return mManager->GetPollCount() > 0; }, std::chrono::seconds(1)))
+        << "the sound thread never polled";
 
     // Torn down with voices playing and the thread running.
     voices.push_back(longSound->Play(1));

@@ -4,6 +4,7 @@
 // two-core machine, and more so a sanitizer build, runs everything several
 // times slower than a quiet developer's machine.
 #include <chrono>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr int kPatience = 6;
@@ -21,4 +22,18 @@ inline constexpr int kPatience = 3;
 inline std::chrono::milliseconds Patient(std::chrono::milliseconds quiet)
 {
     return quiet * kPatience;
+}
+
+// Waits until the condition holds, up to Patient(quiet); false when it never
+// did. The condition is checked every few milliseconds.
+template <class F>
+bool WaitUntil(F condition, std::chrono::milliseconds quiet)
+{
+    const auto deadline = std::chrono::steady_clock::now() + Patient(quiet);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }

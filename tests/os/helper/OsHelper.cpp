@@ -1,8 +1,8 @@
 // A second process for the stand-in layer's tests.
 //
-// With QUILLORY_HELPER_OUT set it records its arguments to that file (argument
-// count, then each argument followed by a NUL) and exits 0: a stand-in URL
-// opener. Otherwise the first argument picks a mode:
+// With QUILLORY_HELPER_OUT set it appends a record of its arguments to that
+// file (argument count, then each argument followed by a NUL) and exits 0: a
+// stand-in URL opener. Otherwise the first argument picks a mode:
 //   claim NAME              exit 10 first, 11 already running, 12 failed
 //   claim-hold NAME MS      claim, print the result code and a newline, hold MS
 //   claim-spawn NAME MS     claim, start "sleep"-like child (this helper
@@ -37,7 +37,7 @@ int ClaimCode(const char* name)
 int main(int argc, char** argv)
 {
     if (const char* out = getenv("QUILLORY_HELPER_OUT")) {
-        FILE* f = fopen(out, "wb");
+        FILE* f = fopen(out, "ab");
         if (!f)
             return 2;
         fprintf(f, "%d", argc - 1);
