@@ -253,7 +253,9 @@ TEST_F(GameEndingsTest, ABoardAnsweredRightAndTheFinalWinTheTopPrizeThenANewShow
     ASSERT_TRUE(WaitForSteady(kWhole));
     EXPECT_GT(Difference(Pixels(kRankAndWinnings), winnings), 0.001) << "the money taken is not in the winnings";
     EXPECT_LE(SaveFileSize(), 0) << "the show dropped at the offer is still saved";
-    EXPECT_EQ(States(), (std::vector<int>{0, 3, 4, 7, 8, 9, 13, 14, 18, 20})) << ReadLog();
+    EXPECT_EQ(States(), (std::vector<ShowState>{kShowStart, kQuestionBoard, kQuestion, kAnswerGiven, kVerdict,
+                                                kRightAnswer, kNextQuestion, kFinalOffer, kDropOut, kShowEnd}))
+        << ReadLog();
     Quit();
     if (HasFatalFailure())
         return;

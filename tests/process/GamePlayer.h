@@ -35,6 +35,9 @@ constexpr PictureArea kNameEntry{220, 150, 360, 300};
 // The options (480 x 400, centred) and the credits, whose heading stays
 // put above their roll.
 constexpr Point kCredits{300, 450}, kOptionsDone{500, 450}, kCreditsClose{400, 556};
+// The subtitles switch's check box.
+constexpr Point kSubtitlesSwitch{242, 250};
+constexpr PictureArea kSubtitlesBox{230, 238, 24, 24};
 constexpr PictureArea kCreditsHeading{0, 0, 800, 90};
 // The loading screen's progress frame.
 constexpr PictureArea kLoadingFrame{100, 400, 600, 44};

@@ -49,7 +49,8 @@ void GamePlayerTest::MakePlayerAtFirstStart()
     mWelcome = Pixels(kWelcome);
 }
 
-// Options, and the credits from there; the menu comes back as it was.
+// Options, and the credits from there; subtitles switched on; the menu
+// comes back as it was.
 void GamePlayerTest::VisitOptionsAndCredits()
 {
     const std::vector<unsigned long> menu = Pixels(kWhole);
@@ -60,6 +61,9 @@ void GamePlayerTest::VisitOptionsAndCredits()
     EXPECT_TRUE(WaitForSteady(kCreditsHeading)) << "the credits did not come to rest";
     Screenshot("credits");
     ASSERT_TRUE(ClickUntilChange(kCreditsClose, kWhole)) << "the credits did not close\n" << ReadLog();
+    // The show is played with subtitles on, so that its pictures show them
+    // beside everything else on each screen.
+    ASSERT_TRUE(ClickUntilChange(kSubtitlesSwitch, kSubtitlesBox)) << "the subtitles did not switch on\n" << ReadLog();
     ASSERT_TRUE(ClickUntilChange(kOptionsDone, kChoicePanel)) << "the options did not close\n" << ReadLog();
     ASSERT_TRUE(WaitForSteady(kWhole));
     EXPECT_LT(Difference(Pixels(kWhole), menu), 0.001) << "the menu did not come back as it was";
