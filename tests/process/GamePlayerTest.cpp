@@ -185,9 +185,22 @@ void GamePlayerTest::FlunkOut()
     ASSERT_TRUE(ClickUntil({Tile(4)}, kQuestion, asked + 1)) << "tile 4 did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
     const size_t answers = StateCount(kAnswerGiven);
+    // The line takes keys once the window has the focus, which a busy
+    // machine gives it later: a letter until one shows, then rubbed out.
+    const std::vector<unsigned long> empty = Pixels(kAnswerLine);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            TypeText("W");
+            return WaitForChange(kAnswerLine, empty, 0.02, 1s);
+        },
+        60s))
+        << "the answer line takes no keys\n" << ReadLog();
+    for (int i = 0; i < 16; ++i)
+        PressKey(XK_BackSpace);
+    ASSERT_TRUE(WaitUntil([&] { return Difference(Pixels(kAnswerLine), empty) < 0.01; }, 20s))
+        << "the answer line was not rubbed out";
     PressKey(XK_Return);
     // Keys go in order: the word shows only if the window outlived the Enter.
-    const std::vector<unsigned long> empty = Pixels(kAnswerLine);
     TypeText("Wrong");
     EXPECT_TRUE(WaitForChange(kAnswerLine, empty, 0.02)) << "the typed word is not shown";
     Screenshot("typed-after-empty-enter");
