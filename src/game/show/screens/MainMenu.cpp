@@ -7,6 +7,7 @@
 #include "game/show/ShowController.h"
 #include "game/base/event/Event.h"
 #include "game/show/event/SoundEvents.h"
+#include "game/show/screens/ScreenChildren.h"
 #include "game/show/vo/KVOElem.h"
 #include "game/show/vo/VOTable.h"
 #include "platform/Log.h"
@@ -48,10 +49,8 @@ TString WelcomeText(const TString& name)
             literal += '\\';
         literal += *p;
     }
-    TWindowScript* script = GetWindowScript();
-    TWindowScriptHost* host = script ? script->GetHost() : nullptr;
     const TString args[5] = {slot};
-    TString text = host ? host->GetString(TString("welcome"), args) : TString("welcome");
+    TString text = ShowScreens::LookupLabel(TString("welcome"), args);
     // A host that does not expand arguments leaves the placeholder.
     text.Replace(text.Find(slot) >= 0 ? slot : TString("%1%"), literal, TString::kAll);
     return text;

@@ -18,10 +18,8 @@ namespace {
 // The label's text with the amounts as its arguments.
 TString OfferText(const char* label, const TString& first, const TString& second = TString())
 {
-    TWindowScript* script = GetWindowScript();
-    TWindowScriptHost* host = script ? script->GetHost() : nullptr;
     const TString args[5] = {first, second};
-    return host ? host->GetString(TString(label), args) : TString(label);
+    return ShowScreens::LookupLabel(TString(label), args);
 }
 
 } // namespace

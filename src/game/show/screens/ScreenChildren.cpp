@@ -4,6 +4,7 @@
 #include "ui/Text.h"
 #include "ui/Window.h"
 #include "ui/WindowManager.h"
+#include "ui/WindowScript.h"
 #include "ui/WindowScriptHooks.h"
 
 namespace ShowScreens {
@@ -43,6 +44,13 @@ TString LookupLabel(const TString& label)
     TWindowManager* manager = GetWindowManager();
     TWindowScriptHooks* script = manager ? manager->GetScript() : nullptr;
     return script ? script->LookupLabel(label) : label;
+}
+
+TString LookupLabel(const TString& label, const TString (&args)[5])
+{
+    TWindowScript* script = GetWindowScript();
+    TWindowScriptHost* host = script ? script->GetHost() : nullptr;
+    return host ? host->GetString(label, args) : label;
 }
 
 } // namespace ShowScreens

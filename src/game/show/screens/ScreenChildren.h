@@ -22,5 +22,8 @@ void CloseSelf(TWindow& window);
 // The string table's text for the label, through the window script; the
 // label itself when there is no script.
 TString LookupLabel(const TString& label);
+// The string table's text for the label with args in place of %1% to %5%,
+// through the window script's host; the label itself without one.
+TString LookupLabel(const TString& label, const TString (&args)[5]);
 
 } // namespace ShowScreens
