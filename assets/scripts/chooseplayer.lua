@@ -90,23 +90,28 @@ table.insert(screen, PushButton("btn_back", 260, 350, "player_back", 1, { close 
 
 ChoosePlayerWindow(screen)()
 
--- The name typed in the entry dialog, or nil when it was cancelled.
-local function AskName(title, name)
+-- The name typed in the entry dialog, or nil when it was cancelled, left
+-- empty, or would save to another player's file.
+local function AskName(title, name, renaming)
     gNameEntry = { title = title, name = name }
     local typed = DoModal("scripts/entername.lua")
     gNameEntry = nil
     if type(typed) ~= "table" or type(typed.name) ~= "string" then
         return nil
     end
-    return Trimmed(typed.name)
+    local trimmed = Trimmed(typed.name)
+    if trimmed == "" or IsNameTaken(trimmed, renaming) then
+        return nil
+    end
+    return trimmed
 end
 
 SetCommand("btn_new", function()
     if GetNumUsers() >= kSlots then
         return
     end
-    local name = AskName("player_new_title", nil)
-    if name ~= nil and name ~= "" and not IsNameTaken(name, false) then
+    local name = AskName("player_new_title", nil, false)
+    if name ~= nil then
         CreateNewUser(name)
     end
     SetPlayerChoices()
@@ -116,8 +121,8 @@ SetCommand("btn_rename", function()
     local user = GetCurrentSelectedUser()
     local old = GetSelectedPlayerName()
     SetCurrentUser(user)
-    local name = AskName("player_rename_title", old)
-    if name ~= nil and name ~= "" and not IsNameTaken(name, true) then
+    local name = AskName("player_rename_title", old, true)
+    if name ~= nil then
         ChangeCurrentUserName(name)
     end
     SetPlayerChoices()
