@@ -185,9 +185,8 @@ void GamePlayerTest::FlunkOut()
     ASSERT_TRUE(ClickUntil({Tile(4)}, kQuestion, asked + 1)) << "tile 4 did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
     const size_t answers = StateCount(kAnswerGiven);
-    // The line takes keys once the edit has the focus, which a busy machine
-    // gives it later, or a click on the board's tile may have taken away: a
-    // press on the line (the window gives the focus back to the edit) and a
+    // The line takes keys once the window is up and the game has the
+    // keyboard, which a busy machine gives later: a press on the line and a
     // letter, until one shows; then it is rubbed out.
     const std::vector<unsigned long> empty = Pixels(kAnswerLine);
     ASSERT_TRUE(WaitUntil(

@@ -2,6 +2,7 @@
 
 #include "game/show/AnswerMatch.h"
 #include "game/show/question/Question.h"
+#include "ui/ModalWindow.h"
 #include "ui/Text.h"
 #include "ui/WindowManager.h"
 
@@ -39,6 +40,19 @@ QWOpenAnswer::QWOpenAnswer(QOpenAnswer& question)
     TWindowManager* windows = GetWindowManager();
     if (entry && windows)
         windows->SetFocus(entry);
+}
+
+bool QWOpenAnswer::OnAttach()
+{
+    if (!QWindow::OnAttach())
+        return false;
+    // The screen hands the focus back to the edit after a press elsewhere
+    // or a dialog over it, so typing always reaches the answer line.
+    TModalWindow* screen = GetModalWindow();
+    TWindow* entry = Find("txt_enterAnswer");
+    if (screen && entry)
+        screen->SetFocusWindow(entry);
+    return true;
 }
 
 TWindow* QWOpenAnswer::GetCreator()

@@ -7,11 +7,12 @@ class QOpenAnswer;
 
 // A typed answer: the text edit "txt_enterAnswer" (focused when shown) and
 // "btn_enter", shown only while the edit holds text; "btn_enter" with
-// nothing typed but blanks is not taken. The text, less any blanks before or after it, is right when
-// it is close enough to the correct answer as the file wrote it or to one
-// of the alternates that are not empty. A left press
-// anywhere on the window, the chalk over used-up helps included, leaves
-// the keyboard focus in the text edit.
+// nothing typed but blanks is not taken. The text, less any blanks before
+// or after it, is right when it is close enough to the correct answer as
+// the file wrote it or to one of the alternates that are not empty. While
+// the window is on screen the keyboard focus stays in the text edit: a
+// left press anywhere, on the window or off it, and a dialog closed over
+// it give it back.
 class QWOpenAnswer : public QWindow {
 public:
     explicit QWOpenAnswer(QOpenAnswer& question);
@@ -25,6 +26,8 @@ public:
     bool OnMessage(TMessage* message) override;
     // The argument is not used: the typed text decides.
     void Answer(bool unused) override;
+    // Makes the text edit its screen's focus window.
+    bool OnAttach() override;
     // Hands the focus on to the text edit.
     void OnSetFocus(TWindow* previous) override;
 

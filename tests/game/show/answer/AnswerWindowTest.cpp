@@ -340,6 +340,48 @@ TEST_F(AnswerWindowTest, AClickAnywhereOnATypedAnswerLeavesTheTypingInTheAnswerL
     }
 }
 
+// A press outside the answer window (the studio, the stage's own buttons)
+// or a dialog over it and closed again leaves the typing in the answer line.
+TEST_F(AnswerWindowTest, APressElsewhereOrADialogClosedLeavesTheTypingInTheAnswerLine)
+{
+    AddScript("scripts/stage.lua");
+    ASSERT_TRUE(mManager->RegisterWindowType("Demo", &TWindow::GetCreator));
+    auto* stage = Show(new TWindow());
+    stage->SetSize(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(mManager->RunWindowScript(stage, TString("scripts/stage.lua")));
+    const std::function<void()> elsewhere[] = {
+        [&] { Click(stage, "btn_skipVO"); },
+        [&] {
+            for (int32_t type : {kEventMouseMove, kEventLeftDown, kEventLeftUp})
+                mManager->HandleEvent(uitest::Ev(type, kScreenWidth / 2, 100));
+            Pump();
+        },
+        [&] {
+            mManager->PushModal(new TModalWindow());
+            mManager->PopModal();
+            Pump();
+        },
+    };
+    KQuestion::QOpenAnswer q;
+    q.correct = "ten";
+    auto* window = new KQuestion::QWOpenAnswer(q);
+    stage->AddChild(window, true);
+    auto* entry = TWindow::Cast<TText>(window->FindChild(TString("txt_enterAnswer")));
+    ASSERT_NE(entry, nullptr);
+    std::string typed;
+    for (size_t i = 0; i < std::size(elsewhere); ++i) {
+        SCOPED_TRACE(i);
+        elsewhere[i]();
+        Type("t");
+        typed += "t";
+        EXPECT_STREQ(entry->GetText().c_str(), typed.c_str());
+    }
+    // Gone with its window: the screen holds no focus window after it.
+    window->Close();
+    Pump();
+    EXPECT_EQ(mManager->GetTopModal()->GetFocusWindow(), nullptr);
+}
+
 // Enter, or the enter button, with nothing typed answers nothing: the
 // button shows only while the line holds text, and blanks alone are not
 // taken. The question stays until a real answer comes.
