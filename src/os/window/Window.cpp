@@ -123,6 +123,23 @@ OsWindow OsCreateWindow(const OsWindowParams& params)
     return handle;
 }
 
+namespace {
+
+// Drawing still queued for a window's GL context is done before SDL takes
+// the context off the window: the software GL must not be left rendering
+// work nobody waits for, which can deadlock its threads when the display
+// closes.
+void FinishGlWork(SDL_Window* sdl)
+{
+    if (SDL_GL_GetCurrentWindow() != sdl || !SDL_GL_GetCurrentContext())
+        return;
+    using Finish = void (*)();
+    if (auto finish = reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish")))
+        finish();
+}
+
+} // namespace
+
 bool OsDestroyWindow(OsWindow window)
 {
     auto& s = OsState();
@@ -143,8 +160,10 @@ bool OsDestroyWindow(OsWindow window)
         s.foreground = nullptr;
     if (s.keyFocus == window)
         s.keyFocus = nullptr;
-    if (data->sdl)
+    if (data->sdl) {
+        FinishGlWork(data->sdl);
         SDL_DestroyWindow(data->sdl);
+    }
     s.windows.erase(data->value);
     return true;
 }

@@ -45,8 +45,9 @@ struct OsWindowParams {
 OsWindow OsCreateWindow(const OsWindowParams& params);
 
 // Sends OsMsg::Destroy (after releasing the mouse capture if the window had
-// it), then drops its queued messages, timers, paint and mouse tracking and
-// closes the SDL window. False for a handle that is not a window.
+// it), then drops its queued messages, timers, paint and mouse tracking,
+// finishes the GL drawing still queued for it and closes the SDL window.
+// False for a handle that is not a window.
 bool OsDestroyWindow(OsWindow window);
 
 // True only for a live window made by OsCreateWindow.

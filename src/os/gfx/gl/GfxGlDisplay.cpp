@@ -68,6 +68,8 @@ GfxGlDisplay::~GfxGlDisplay()
         // context; they stop calling GL.
         for (GfxSurfaceBase* s : mSurfaces)
             s->Detach();
+        // Nothing left rendering when the context goes (see OsDestroyWindow).
+        glFinish();
     }
     mScratch.reset();
     if (mContext)
