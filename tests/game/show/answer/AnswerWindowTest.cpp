@@ -102,6 +102,17 @@ protected:
         mManager->GetTopModal()->AddChild(window, true);
         return window;
     }
+    // The stage's own window (its buttons from scripts/stage.lua) on the top
+    // screen, full size; null when the script does not run.
+    TWindow* ShowStage()
+    {
+        AddScript("scripts/stage.lua");
+        if (!mManager->RegisterWindowType("Demo", &TWindow::GetCreator))
+            return nullptr;
+        auto* stage = Show(new TWindow());
+        stage->SetSize(kScreenWidth, kScreenHeight);
+        return mManager->RunWindowScript(stage, TString("scripts/stage.lua")) ? stage : nullptr;
+    }
     bool OnScreen(TWindow* window) const
     {
         const auto& children = mManager->GetTopModal()->GetChildren();
@@ -344,11 +355,8 @@ TEST_F(AnswerWindowTest, AClickAnywhereOnATypedAnswerLeavesTheTypingInTheAnswerL
 // or a dialog over it and closed again leaves the typing in the answer line.
 TEST_F(AnswerWindowTest, APressElsewhereOrADialogClosedLeavesTheTypingInTheAnswerLine)
 {
-    AddScript("scripts/stage.lua");
-    ASSERT_TRUE(mManager->RegisterWindowType("Demo", &TWindow::GetCreator));
-    auto* stage = Show(new TWindow());
-    stage->SetSize(kScreenWidth, kScreenHeight);
-    ASSERT_TRUE(mManager->RunWindowScript(stage, TString("scripts/stage.lua")));
+    TWindow* stage = ShowStage();
+    ASSERT_NE(stage, nullptr);
     const std::function<void()> elsewhere[] = {
         [&] { Click(stage, "btn_skipVO"); },
         [&] {
@@ -535,11 +543,8 @@ TEST_F(AnswerWindowTest, TheFinalQuestionHasNoFrameNoDropOutAndNoChalkSigns)
 // the stage's buttons, so Main Menu stays in sight during a question.
 TEST_F(AnswerWindowTest, AnswerWindowsLeaveTheStagesButtonsInSight)
 {
-    AddScript("scripts/stage.lua");
-    ASSERT_TRUE(mManager->RegisterWindowType("Demo", &TWindow::GetCreator));
-    auto* host = Show(new TWindow());
-    host->SetSize(kScreenWidth, kScreenHeight);
-    ASSERT_TRUE(mManager->RunWindowScript(host, TString("scripts/stage.lua")));
+    TWindow* host = ShowStage();
+    ASSERT_NE(host, nullptr);
     std::vector<TRect> buttons;
     for (const char* name : {"btn_mainmenu", "btn_skipVO"}) {
         TWindow* button = host->FindChild(TString(name));
