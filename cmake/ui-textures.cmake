@@ -12,12 +12,12 @@ set(ui_texture_names
 # The show's chalkboard buttons.
 list(APPEND ui_texture_names chalk_tile_normal chalk_tile_pressed chalk_tile_rollover chalk_tile_used
   chalk_card_normal chalk_card_pressed chalk_card_rollover)
-# The answer windows' boards, choices and help badges.
+# The answer windows' boards, choices, help buttons and the Save's status light.
 list(APPEND ui_texture_names answer_board chalk_answer_line help_tray
   chalk_option_off chalk_option_on chalk_option_roll chalk_option_on_roll
   help_peek_normal help_peek_pressed help_peek_rollover help_peek_used
   help_copy_normal help_copy_pressed help_copy_rollover help_copy_used
-  help_save_normal help_save_pressed help_save_rollover help_save_used)
+  help_save_status help_save_used)
 # The loading screen's progress bar and its frame.
 list(APPEND ui_texture_names loading_bar loading_frame)
 set(ui_texture_files)

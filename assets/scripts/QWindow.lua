@@ -1,8 +1,9 @@
 -- The part every answer window shares, run first for each: the wooden tray
--- with the three helps (the Peek and Copy buttons, the Save's badge) and
--- the chalked-out pictures shown in their place once a help is used up, and
--- the Drop Out button. The game hides what does not apply (used helps, the tray and
--- Drop Out on the final question). The answer part comes from the kind's
+-- with the three helps (the Peek and Copy buttons, the Save's status light),
+-- the chalked-out pictures shown in their place once a help is used up and
+-- their captions, and the Drop Out button. The game hides what does not
+-- apply (used helps; on the final question the tray with all on it, and
+-- Drop Out). The answer part comes from the kind's
 -- own script, run after this one. Its chalkboard ("answer_board", 620 x 240
 -- at 90, 300) ends above the strip from y = 550 down, where the stage's Skip
 -- and Main Menu buttons stay in sight and reachable. The tray hangs below
@@ -23,11 +24,12 @@ local function Help(kind, x)
         sound = click, rolloversound = roll }
 end
 
--- The Save is never pressed (the show applies it to a wrong answer): its
--- badge is a picture, without a button's sounds or rollover.
+-- The Save is never pressed (the show applies it to a wrong answer): it is
+-- a status light set into the tray, a picture without a button's face,
+-- sounds or rollover, and its caption says it works by itself.
 local function Indicator(kind, x)
     return Bitmap{ name = "btn_" .. kind:gsub("^%l", string.upper), x = x, y = kTrayTop + 10, w = 76, h = 76,
-        image = "ui/help_" .. kind .. "_normal.png", alpha = true }
+        image = "ui/help_" .. kind .. "_status.png", alpha = true }
 end
 
 local function UsedUp(kind, x)

@@ -1,9 +1,9 @@
 """The answer windows' pictures, drawn for tools/assets/make-ui-textures.py: the
 chalkboard answer panel in its wooden frame, the chalk-framed answer
 choices (off, on, and both rolled over), the chalk line a typed answer is
-written on, the wooden tray behind the helps, and the three help badges
-(Peek: an eye, Copy: two sheets, Save: a life ring) with their pressed,
-rolled-over and used-up faces."""
+written on, the wooden tray behind the helps, the two help buttons (Peek:
+an eye, Copy: two sheets) with their pressed, rolled-over and used-up
+faces, and the Save's status light (a life ring) lit and used up."""
 import math
 
 
@@ -167,13 +167,39 @@ def help_badge(kind, face):
     return image(76, 76, shade)
 
 
+def save_status(lit):
+    """The Save is never pressed (the show applies it), so it is drawn as
+    a status light set into the tray, not as a button: a flat socket
+    shaded from its upper edge (no gloss, no raised rim), the life ring
+    glowing green in it while the Save is left, grey and unlit once used."""
+    top, _ = HELPS["save"]
+    ring = top if lit else (104, 104, 100)
+
+    def shade(x, y):
+        px, py = x + 0.5 - 38, y + 0.5 - 38
+        d = math.hypot(px, py) - 35
+        # Sunken: the upper edge in shadow, the lower one catching light.
+        edge = clamp(1.0 + d / 7.0)
+        colour = mix((22, 17, 12), (16, 12, 8), clamp(0.5 - py / 70.0))
+        colour = mix(colour, (6, 4, 2) if py < 0 else (92, 70, 44), edge * abs(py) / 35.0)
+        symbol = help_symbol("save", x, y)
+        if lit:
+            glow = clamp(1.0 - abs(math.hypot(px, py) - 18) / 16.0) * 0.35
+            colour = mix(colour, ring, glow)
+        colour = mix(colour, ring, symbol)
+        return colour, clamp(0.5 - d)
+    return image(76, 76, shade)
+
+
 def answer_textures():
     out = {"answer_board.png": answer_board(), "chalk_answer_line.png": answer_line(),
            "help_tray.png": help_tray()}
     for name, on, roll in (("off", False, False), ("on", True, False), ("roll", False, True),
                            ("on_roll", True, True)):
         out["chalk_option_%s.png" % name] = chalk_option(on, roll)
-    for kind in HELPS:
+    for kind in ("peek", "copy"):
         for face in ("normal", "pressed", "rollover", "used"):
             out["help_%s_%s.png" % (kind, face)] = help_badge(kind, face)
+    out["help_save_status.png"] = save_status(True)
+    out["help_save_used.png"] = save_status(False)
     return out

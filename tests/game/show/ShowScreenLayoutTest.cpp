@@ -4,7 +4,7 @@
 // final offer, the endings' banners), and the slips a player met stay
 // mended: labels centred in their buttons, a classmate's answer on a line
 // of its own on the studio screens, the Save shown as a picture, not a
-// button.
+// button, and nothing of the helps' tray left on the final question.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -229,6 +229,35 @@ TEST_F(ShowScreenLayout, NothingOfOursMeetsTheSubtitles)
     }
 }
 
+// The final question has no helps: its tray is hidden, and nothing that
+// lay on it (a used help's picture, a caption) is left floating there
+// over the studio.
+TEST_F(ShowScreenLayout, TheFinalLeavesNothingWhereTheTrayWas)
+{
+    GameRecord& record = mShow->GetRecord();
+    KQuestion::QTrueFalse truth;
+    KQuestion::QOpenAnswer typed;
+    KQuestion::QMult mult;
+    mult.answers = {TString("a"), TString("b")};
+    mult.answerCount = 2;
+    TWindow* board = Open<KQuestion::QWTrueFalse>(truth);
+    TWindow* frame = board->FindChild(TString("btn_frame"));
+    ASSERT_NE(frame, nullptr);
+    const TRect tray = frame->GetScreenRect();
+    EXPECT_GE(Meeting(board, tray).size(), 7u) << "a board question's tray: the frame, three helps, three captions";
+    delete board;
+
+    // As the final question comes: every help used up or taken away.
+    record.correctCount = KQuestion::QWindow::kFinalCount;
+    record.peekCount = record.copyCount = record.saveCount = 0;
+    TWindow* windows[] = {Open<KQuestion::QWTrueFalse>(truth), Open<KQuestion::QWOpenAnswer>(typed),
+                          Open<KQuestion::QWMult>(mult)};
+    for (TWindow* window : windows) {
+        EXPECT_EQ(Meeting(window, tray), std::vector<std::string>{}) << window->GetClassName();
+        delete window;
+    }
+}
+
 // The endings' banners, drawn where the show draws them: a banner drops in
 // through the band in a frame or two, and from the frame it is below it on
 // (its bounces, its shine, its rest) it never comes back into it.
@@ -347,9 +376,19 @@ TEST_F(ShowScreenLayout, AClassmatesAnswerStartsALineOfItsOwn)
 }
 
 // The Save is applied by the show, never pressed: its badge is a picture
-// (no click, no rollover), where Peek and Copy are buttons.
+// (no click, no rollover), where Peek and Copy are buttons; and each help's
+// caption, the Save's saying it works by itself, fits under it on one line.
 TEST_F(ShowScreenLayout, TheSaveIsABadgeThePeekAndCopyAreButtons)
 {
+    Add("strings.xml", kSource + "strings.xml");
+    TStringTable table;
+    ASSERT_TRUE(table.Load(TString("strings.xml")));
+    for (const char* label : {"QW_PEEK", "QW_COPY", "QW_SAVE"}) {
+        TString text;
+        ASSERT_TRUE(table.GetString(text, TString(label))) << label;
+        mApp.strings[label] = text.c_str();
+    }
+    mManager->SetTranslateLabels(true);
     GameRecord& record = mShow->GetRecord();
     record.peekCount = record.copyCount = record.saveCount = 1;
     KQuestion::QTrueFalse truth;
@@ -359,6 +398,16 @@ TEST_F(ShowScreenLayout, TheSaveIsABadgeThePeekAndCopyAreButtons)
         ASSERT_NE(child, nullptr) << help;
         EXPECT_TRUE(child->HasFlags(kWindowShown)) << help;
         EXPECT_EQ(TWindow::Cast<TButton>(child) != nullptr, std::string(help) != "btn_Save") << help;
+    }
+    const char* const captions[][2] = {{"txt_peek", "QW_PEEK"}, {"txt_copy", "QW_COPY"}, {"txt_save", "QW_SAVE"}};
+    for (const auto& [caption, label] : captions) {
+        auto* text = TWindow::Cast<TText>(window->FindChild(TString(caption)));
+        ASSERT_TRUE(text && text->GetLayout()) << caption;
+        EXPECT_EQ(std::string(text->GetText().c_str()), mApp.strings[label]) << caption;
+        TRect bounds;
+        text->GetLayout()->GetBounds(bounds);
+        EXPECT_EQ(text->GetLayout()->GetLines().size(), 1u) << caption;
+        EXPECT_LE(bounds.Width(), text->GetWidth()) << caption;
     }
 }
 

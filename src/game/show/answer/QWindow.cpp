@@ -28,6 +28,11 @@ namespace {
 constexpr uint32_t kPeekRevealMs = 5000;
 constexpr uint32_t kCopyCloseDelayMs = 1000;
 
+// The helps' tray and everything on it: the helps, their used-up pictures
+// and their captions.
+constexpr const char* kTray[] = {"btn_frame", "btn_Peek", "img_NoPeek", "txt_peek", "btn_Copy",
+                                 "img_NoCopy", "txt_copy", "btn_Save", "img_NoSave", "txt_save"};
+
 GameRecord* Record()
 {
     ShowController* show = ShowController::Existing();
@@ -106,8 +111,10 @@ QWindow::QWindow(bool build)
     ShowChild(save > 0 ? "img_NoSave" : "btn_Save", false);
     ShowChild(copy > 0 ? "img_NoCopy" : "btn_Copy", false);
     ShowChild(peek > 0 ? "img_NoPeek" : "btn_Peek", false);
+    // No helps on the final question: the tray goes with all on it.
     if (record && record->correctCount >= kFinalCount) {
-        ShowChild("btn_frame", false);
+        for (const char* piece : kTray)
+            ShowChild(piece, false);
         ShowChild("btn_DropOut", false);
     }
 }
