@@ -9,7 +9,7 @@ import math
 import unittest
 import xml.etree.ElementTree as ET
 
-from assetgen import geometry as g
+from assetgen import cast_looks, geometry as g, skeleton
 from assetgen import setxml, studio_layout as layout, studio_textures
 from assetgen.meshfile import mesh_bytes
 
@@ -35,6 +35,12 @@ def on_screen(shot, p):
     v = view_point(shot, p)
     t = math.tan(shot[6] / 2.0)
     return v[0] / (v[2] * t * ASPECT), v[1] / (v[2] * t), v[2]
+
+
+def in_pixels(shot, p):
+    """p on the 800 x 600 picture (y down) and its depth."""
+    x, y, depth = on_screen(shot, p)
+    return 400.0 + 400.0 * x, 300.0 - 300.0 * y, depth
 
 
 def model(name):
@@ -128,6 +134,32 @@ class Table(unittest.TestCase):
             x, y, depth = on_screen(shot, p)
             self.assertTrue(-0.8 < x < 0.8 and -1.0 < y < 0.9, (p, x, y))
 
+    def test_the_host_stands_in_the_question_shot_on_every_mark(self):
+        """The host takes any of his marks while a question and its
+        explanation are on the main screen: his whole figure (an arm's
+        reach round his feet, up to his head) is in that shot, above the
+        stage's buttons at the bottom, and clear of the screen's picture."""
+        shot = layout.SHOTS[layout.QUESTION_SHOT]
+        tall = skeleton.HEIGHT * cast_looks.HOST.size
+        picture = [in_pixels(shot, v[0]) for v in placed(model("mainscreen_1")).vertices]
+        top_of_picture = min(p[1] for p in picture)
+        bottom_of_picture = max(p[1] for p in picture)
+        left_of_picture = min(p[0] for p in picture)
+        right_of_picture = max(p[0] for p in picture)
+        for k, (feet, _) in enumerate(layout.host_marks()):
+            with self.subTest(mark="Pos%d" % (k + 1)):
+                figure = [in_pixels(shot, (feet[0] + dx, feet[1] + dy, feet[2] + dz))
+                          for dx in (-0.6, 0.6) for dy in (0.0, tall) for dz in (-0.6, 0.6)]
+                xs, ys = [p[0] for p in figure], [p[1] for p in figure]
+                self.assertTrue(all(p[2] > 1.0 for p in figure), figure)
+                self.assertGreater(min(xs), 10)
+                self.assertLess(max(xs), 790)
+                self.assertGreater(min(ys), 10)
+                self.assertLess(max(ys), 545)   # the stage's buttons from y 550
+                apart = (max(xs) < left_of_picture or min(xs) > right_of_picture or
+                         max(ys) < top_of_picture or min(ys) > bottom_of_picture)
+                self.assertTrue(apart, "in front of the question: %r" % figure)
+
     def test_seats_and_marks_face_the_way_they_should(self):
         eye = layout.SHOTS["intro"]
         for p, yaw in layout.seats():
@@ -140,7 +172,9 @@ class Table(unittest.TestCase):
         pos1, pos2, _ = layout.host_marks()
         self.assertAlmostEqual(math.sin(pos1[1]), 0.0, places=6)
         self.assertAlmostEqual(math.cos(pos1[1]), -1.0, places=6)  # toward the opening shot
-        self.assertAlmostEqual(math.sin(pos2[1]), 1.0, places=6)   # toward the classmates
+        middle = seats[2][0]                                      # toward the classmates
+        to_middle = g.normalize((middle[0] - pos2[0][0], 0.0, middle[2] - pos2[0][2]))
+        self.assertGreater(g.dot((math.sin(pos2[1]), 0.0, math.cos(pos2[1])), to_middle), 0.99)
 
 
 class SceneFile(unittest.TestCase):

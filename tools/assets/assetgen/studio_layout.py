@@ -31,6 +31,9 @@ SHOTS = {
     "final": (1.002, 4.986, -10.054, 0.0, 6.279, 0.0, 0.405),
 }
 FAR_PLANE = 32.0
+# The camera comes back to the default shot from the board: the question,
+# the answer window and the explanation are seen through it.
+QUESTION_SHOT = "default"
 
 # The main screens: 16:9, the first straight ahead of the board shot.
 SCREEN_W, SCREEN_H = 5.76, 3.24
@@ -56,6 +59,7 @@ TV_Y = 0.5              # TV centre above the riser
 DAIS = (1.0, 0.0, 3.0)
 DAIS_RADIUS, DAIS_HEIGHT = 3.0, 0.15
 LECTERN = (-1.7, 0.0, 1.4)
+POS2 = (4.5, 2.5)       # the host's second mark, on the floor (x, z)
 
 
 def yaw_facing(fx, fz):
@@ -91,11 +95,15 @@ def seats():
 
 
 def host_marks():
-    """Pos1 on the dais facing the opening shot, Pos2 before the
-    classmates facing them, Pos3 behind the lectern."""
+    """Pos1 on the dais facing the opening shot, Pos2 on the floor right of
+    the dais turned toward the middle classmate, Pos3 behind the lectern.
+    The host moves between them while questions and their explanations
+    are on the main screen, so each one stands in QUESTION_SHOT."""
+    x, z = POS2
+    middle = seats()[2][0]
     return [
         ((DAIS[0], DAIS_HEIGHT, DAIS[2] + 0.4), yaw_facing(0.0, -1.0)),
-        ((1.6, 0.0, -5.2), yaw_facing(1.0, 0.0)),
+        ((x, 0.0, z), yaw_facing(middle[0] - x, middle[2] - z)),
         ((LECTERN[0], 0.0, LECTERN[2] + 0.75), yaw_facing(0.0, -1.0)),
     ]
 

@@ -4,9 +4,11 @@
 // tests check what each shot must show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -303,6 +305,44 @@ TEST_F(StudioPreview, TheCastTakesItsPlacesOnTheSet)
     ASSERT_NO_FATAL_FAILURE(Keep("default-cast"));
     ASSERT_NO_FATAL_FAILURE(Draw(kOrbitShot, true));
     ASSERT_NO_FATAL_FAILURE(Keep("orbit-cast"));
+}
+
+// The show sends the host to any of his three marks while a question and
+// its explanation are seen through the opening shot (the camera comes back
+// there from the board): on each he is in the picture, not cut by its
+// edges (behind the lectern, his head and shoulders show over it).
+TEST_F(StudioPreview, TheHostStandsInTheQuestionShotOnEveryMark)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadCast());
+    std::unique_ptr<Character> host = std::move(mCast.back());
+    mCast.pop_back();
+    ASSERT_NO_FATAL_FAILURE(Draw(kDefaultShot, true));
+    const std::vector<uint32_t> without = mScreen;
+    mCast.push_back(std::move(host));
+    for (int mark = 1; mark <= 3; ++mark) {
+        const std::string pose = "Pos" + std::to_string(mark) + "_Stand";
+        SCOPED_TRACE(pose);
+        ASSERT_TRUE(mCast.back()->anims->Find(TString(pose.c_str())));
+        mCast.back()->anims->SetPose(TString(pose.c_str()));
+        ASSERT_NO_FATAL_FAILURE(Draw(kDefaultShot, true));
+        ASSERT_NO_FATAL_FAILURE(Keep(("default-host-" + std::to_string(mark)).c_str()));
+        int32_t changed = 0, left = kWidth, right = -1, top = kHeight, bottom = -1;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                if (Distance(mScreen[size_t(y) * kWidth + size_t(x)], without[size_t(y) * kWidth + size_t(x)]) > 24) {
+                    ++changed;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_GT(changed, 600);
+        EXPECT_GT(bottom - top, 40);
+        EXPECT_GT(left, 0);
+        EXPECT_GT(top, 0);
+        EXPECT_LT(right, kWidth - 1);
+        EXPECT_LT(bottom, kHeight - 1);
+    }
 }
 
 } // namespace
