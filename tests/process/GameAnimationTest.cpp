@@ -33,10 +33,10 @@ return function()
 end
 )";
 
-// Picture areas: the money ladder down the left, the banner at the top
-// right.
+// Picture areas: the money ladder down the left, the banner at rest at the
+// top right.
 constexpr PictureArea kLadder{10, 10, 130, 230};
-constexpr PictureArea kBanner{480, 20, 300, 120};
+constexpr PictureArea kBanner{528, 108, 264, 112};
 
 using GameAnimationTest = GameScreenTest;
 

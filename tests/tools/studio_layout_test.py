@@ -134,6 +134,16 @@ class Table(unittest.TestCase):
             x, y, depth = on_screen(shot, p)
             self.assertTrue(-0.8 < x < 0.8 and -1.0 < y < 0.9, (p, x, y))
 
+    def test_the_question_shot_frames_the_screen_where_the_endings_banners_keep_clear(self):
+        # The rectangle the banners' layout check keeps them off
+        # (tests/game/show/ShowScreenLayoutTest.cpp): the screen's picture,
+        # to a pixel.
+        shot = layout.SHOTS[layout.QUESTION_SHOT]
+        corners = [in_pixels(shot, v[0]) for v in placed(model("mainscreen_1")).vertices]
+        xs, ys = [c[0] for c in corners], [c[1] for c in corners]
+        for got, want in ((min(xs), 273), (min(ys), 169), (max(xs), 497), (max(ys), 302)):
+            self.assertLess(abs(got - want), 1.0, (xs, ys))
+
     def test_the_host_stands_in_the_question_shot_on_every_mark(self):
         """The host takes any of his marks while a question and its
         explanation are on the main screen: his whole figure (an arm's

@@ -4,7 +4,8 @@
 // final offer, the endings' banners), and the slips a player met stay
 // mended: labels centred in their buttons, a classmate's answer on a line
 // of its own on the studio screens, the Save shown as a picture, not a
-// button, and nothing of the helps' tray left on the final question.
+// button, nothing of the helps' tray left on the final question, and the
+// endings' banners clear of the question on the studio's screen.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -258,9 +259,15 @@ TEST_F(ShowScreenLayout, TheFinalLeavesNothingWhereTheTrayWas)
     }
 }
 
+// The main screen's picture as the question shot frames it, where the
+// question and then its explanation stay while a show ends (the studio's
+// own check, tests/tools/studio_layout_test.py, projects it there).
+const TRect kQuestionOnTheStudioScreen{273, 169, 497, 302};
+
 // The endings' banners, drawn where the show draws them: a banner drops in
 // through the band in a frame or two, and from the frame it is below it on
-// (its bounces, its shine, its rest) it never comes back into it.
+// (its bounces, its shine, its rest) it never comes back into it, nor
+// over the question or explanation on the studio's screen.
 TEST_F(ShowScreenLayout, TheBannersHangBelowTheSubtitles)
 {
     const TRect band = SubtitleBand();
@@ -268,10 +275,12 @@ TEST_F(ShowScreenLayout, TheBannersHangBelowTheSubtitles)
     SetAssetManager(&assets);
     auto display = std::make_unique<THeadlessDisplay>();
     TScopedHook loader(&SetTextureLoader, nullptr);
-    for (const char* name : {"anim/flunkout.xml", "anim/dropout.xml", "anim/flunkout.png", "anim/dropout.png"})
-        Add(name, kBuilt + name);
-    for (const char* name : {"anim/flunkout.xml", "anim/dropout.xml"}) {
-        TAnimatedTextureRef banner = TAnimatedTexture::Get(TString(name));
+    const char* const banners[] = {"anim/flunkout", "anim/dropout"};
+    for (const char* banner : banners)
+        for (const char* extension : {".xml", ".png"})
+            Add(std::string(banner) + extension, kBuilt + banner + extension);
+    for (const std::string name : banners) {
+        TAnimatedTextureRef banner = TAnimatedTexture::Get(TString((name + ".xml").c_str()));
         ASSERT_TRUE(banner) << name;
         int32_t passing = 0, landed = -1;
         for (int32_t f = 0; f < banner->GetFrameCount(); ++f) {
@@ -283,11 +292,15 @@ TEST_F(ShowScreenLayout, TheBannersHangBelowTheSubtitles)
             const bool meets = !TRect::Intersect(placed, band).IsEmpty();
             if (landed < 0 && top >= band.bottom)
                 landed = f;
-            if (landed < 0)
+            if (landed < 0) {
                 passing += meets;
-            else
-                EXPECT_FALSE(meets) << name << " frame " << f << " at " << Describe(placed) << " meets "
-                                    << Describe(band);
+                continue;
+            }
+            EXPECT_FALSE(meets) << name << " frame " << f << " at " << Describe(placed) << " meets "
+                                << Describe(band);
+            EXPECT_TRUE(TRect::Intersect(placed, kQuestionOnTheStudioScreen).IsEmpty())
+                << name << " frame " << f << " at " << Describe(placed) << " covers the studio screen at "
+                << Describe(kQuestionOnTheStudioScreen);
         }
         EXPECT_GE(landed, 0) << name << " never comes below the subtitles";
         EXPECT_LE(passing, 2) << name << " takes " << passing << " frames through the subtitles";

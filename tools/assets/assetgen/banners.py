@@ -5,12 +5,15 @@ empty amount box, whose "Text" anchor is where the game writes the money
 
 The show plays frames 1-30 at 15 a second and holds frame 30, drawn at
 (560, 40). At rest the banner's top centre lies REST_DROP pixels below
-that point, clear of the subtitles' two lines under it (y 45 on), so a
-line spoken over the banner stays readable: frames 1-10 drop it in from
-above the screen with small bounces that stay clear of them too (one
-image moved by its registration point, the anchor moving with it), frames 11-29 run a shine across it,
-frame 30 is the banner at rest. Frame 0 is the banner still out of sight,
-without the anchor.
+that point and REST_RIGHT pixels right of it: under the subtitles' two
+lines (y 45 on, x 155 to 645), so a line spoken over the banner stays
+readable, and right of the main screen as the question shot frames it
+(x 273 to 497, y 169 to 302), so the question or explanation still on it
+stays in sight. Frames 1-10 drop it in from above the screen with small
+bounces that stay clear of the subtitles too (one image moved by its
+registration point, the anchor moving with it), frames 11-29 run a shine
+across it, frame 30 is the banner at rest. Frame 0 is the banner still
+out of sight, without the anchor.
 """
 from .canvas import Canvas, vertical
 from .canvas_sdf import box_sdf
@@ -23,6 +26,7 @@ PLATE = (64, 62, 200, 92)     # the amount box
 TEXT_AT = (W // 2, 65)        # top centre of the amount text
 DROP = 170                    # out of sight above the screen
 REST_DROP = 68                # the resting banner's top below the drawing point
+REST_RIGHT = 100              # its centre right of the drawing point: x 528 to 792
 REBOUND = 0.15                # the bounces' share of the fall: they stay low
 FRAME_COUNT = 31
 
@@ -86,13 +90,14 @@ def make(name, title, light, dark, mark):
     base = banner(title, light, dark, mark)
     rest = sheet.add_image(base)
     text = [("Text", TEXT_AT[0], TEXT_AT[1])]
-    at_rest = (W // 2, -REST_DROP)
-    sheet.add_frame(rest, reg=(W // 2, DROP))
+    reg_x = W // 2 - REST_RIGHT
+    at_rest = (reg_x, -REST_DROP)
+    sheet.add_frame(rest, reg=(reg_x, DROP))
     for i in range(1, 11):
         fall = 1.0 - bounce(i / 10.0)
         if i / 10.0 >= IMPACT:
             fall *= REBOUND
-        sheet.add_frame(rest, reg=(W // 2, int(round(-REST_DROP + (DROP + REST_DROP) * fall))), anchors=text)
+        sheet.add_frame(rest, reg=(reg_x, int(round(-REST_DROP + (DROP + REST_DROP) * fall))), anchors=text)
     sweep = 9
     for i in range(11, 30):
         step = (i - 11) // 2
