@@ -116,6 +116,7 @@ TEST_F(AnimSheetsTest, EverySheetLoadsWithItsFramesInsideItsImage)
         {"anim/chalk_cross.xml", 1, 78, 33},
         {"anim/flunkout.xml", 31, 0, 0},
         {"anim/dropout.xml", 31, 0, 0},
+        {"anim/takehome.xml", 31, 0, 0},
     };
     for (const Case& c : cases) {
         TAnimatedTextureRef sheet = Sheet(c.name);
@@ -245,7 +246,7 @@ TEST_F(AnimSheetsTest, TheTransitionCoversTheScreenWhenThePicturesSwap)
 // amount's 130 x 26 box lies inside the banner and on the screen.
 TEST_F(AnimSheetsTest, TheBannersCarryTheAmountWithThem)
 {
-    for (const char* name : {"anim/flunkout.xml", "anim/dropout.xml"}) {
+    for (const char* name : {"anim/flunkout.xml", "anim/dropout.xml", "anim/takehome.xml"}) {
         TAnimatedTextureRef banner = Sheet(name);
         ASSERT_TRUE(banner);
         ASSERT_GE(banner->GetFrameCount(), 31) << name;

@@ -25,7 +25,7 @@ from assetgen.sheet import write_image  # noqa: E402
 
 FAMILIES = (logo, wipe, ladder, chalk, banners)
 SHEET_NAMES = ("logo_loop", "anim_trans_full", "money", "blue_fade", "blue_fade_long", "flare", "chalk_cross",
-               "flunkout", "dropout")
+               "flunkout", "dropout", "takehome")
 IMAGE_NAMES = ("blue_static", "blue_static_long", "chalk_line")
 
 

@@ -275,7 +275,7 @@ TEST_F(ShowScreenLayout, TheBannersHangBelowTheSubtitles)
     SetAssetManager(&assets);
     auto display = std::make_unique<THeadlessDisplay>();
     TScopedHook loader(&SetTextureLoader, nullptr);
-    const char* const banners[] = {"anim/flunkout", "anim/dropout"};
+    const char* const banners[] = {"anim/flunkout", "anim/dropout", "anim/takehome"};
     for (const char* banner : banners)
         for (const char* extension : {".xml", ".png"})
             Add(std::string(banner) + extension, kBuilt + banner + extension);

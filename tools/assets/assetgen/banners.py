@@ -1,7 +1,7 @@
-"""The flunk-out and drop-out banners ("anim/flunkout.xml",
-"anim/dropout.xml"): a plate with the verdict, "YOU LEAVE WITH" and an
-empty amount box, whose "Text" anchor is where the game writes the money
-(a 130 x 26 box centred on the anchor, its top on the anchor).
+"""The endings' banners ("anim/flunkout.xml", "anim/dropout.xml",
+"anim/takehome.xml"): a plate with the verdict, what the player leaves
+with and an empty amount box, whose "Text" anchor is where the game writes
+the money (a 130 x 26 box centred on the anchor, its top on the anchor).
 
 The show plays frames 1-30 at 15 a second and holds frame 30, drawn at
 (560, 40). At rest the banner's top centre lies REST_DROP pixels below
@@ -17,7 +17,7 @@ out of sight, without the anchor.
 """
 from .canvas import Canvas, vertical
 from .canvas_sdf import box_sdf
-from .palette import (AMBER, CREAM, DARK_GREEN, DARK_RED, DEEP, GOLD, GREEN, NAVY, RED,
+from .palette import (AMBER, BLUE, CREAM, DARK_GREEN, DARK_RED, DEEP, GOLD, GREEN, NAVY, RED,
                       WHITE, alpha)
 from .sheet import Sheet
 
@@ -49,14 +49,14 @@ def bounce(t):
     return n * t * t + 0.984375
 
 
-def banner(title, light, dark, mark):
+def banner(title, line, light, dark, mark):
     c = Canvas(W, H)
     c.box(3, 5, W - 1, H - 1, alpha(DEEP, 0.5), radius=12)  # shadow
     c.box(1, 2, W - 3, H - 4, vertical(light, dark, 2, H - 4), radius=12)
     c.rim(1, 2, W - 3, H - 4, 12, 2.4, GOLD)
     c.rim(6, 7, W - 8, H - 9, 8, 1.0, alpha(CREAM, 0.45))
     c.text(title, W / 2.0, 12, 2.8, WHITE, align="centre", outline=alpha(DEEP, 0.85), outline_width=1.6)
-    c.text("YOU LEAVE WITH", W / 2.0, 44, 1.6, alpha(CREAM, 0.95), align="centre")
+    c.text(line, W / 2.0, 44, 1.6, alpha(CREAM, 0.95), align="centre")
     x0, y0, x1, y1 = PLATE
     c.box(x0, y0, x1, y1, vertical(alpha(NAVY, 0.95), alpha(DEEP, 0.95), y0, y1), radius=6)
     c.rim(x0, y0, x1, y1, 6, 1.4, alpha(AMBER, 0.9))
@@ -85,9 +85,9 @@ def shine(base, t):
     return c
 
 
-def make(name, title, light, dark, mark):
+def make(name, title, line, light, dark, mark):
     sheet = Sheet(name)
-    base = banner(title, light, dark, mark)
+    base = banner(title, line, light, dark, mark)
     rest = sheet.add_image(base)
     text = [("Text", TEXT_AT[0], TEXT_AT[1])]
     reg_x = W // 2 - REST_RIGHT
@@ -112,7 +112,9 @@ def make(name, title, light, dark, mark):
 
 def sheets():
     return [
-        make("flunkout", "FLUNKED OUT!", RED, DARK_RED, cross_mark),
-        make("dropout", "DROPPED OUT", GREEN, DARK_GREEN, star_mark),
+        make("flunkout", "FLUNKED OUT!", "YOU LEAVE WITH", RED, DARK_RED, cross_mark),
+        make("dropout", "DROPPED OUT", "YOU LEAVE WITH", GREEN, DARK_GREEN, star_mark),
+        # The money taken at the final offer.
+        make("takehome", "WELL PLAYED!", "YOU TAKE HOME", BLUE, NAVY, star_mark),
     ]
 

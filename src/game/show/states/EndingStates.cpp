@@ -38,6 +38,13 @@ TString FlunkOutText(const GameRecord& record)
     return DollarText(ShowEarnings(false, record.correctCount, record.honours));
 }
 
+// Taking the money at the final offer is bannered with what the player
+// takes home; a drop-out from a question with what they leave with.
+const char* DropOutBanner(const GameRecord& record)
+{
+    return record.finalOffered ? "anim/takehome.xml" : "anim/dropout.xml";
+}
+
 // The banner of the file with the text; a dummy without a banner.
 std::shared_ptr<KEvent::Event> MoneyBanner(const char* file, const TString& text)
 {
@@ -92,7 +99,7 @@ void DropOut(ShowController& show)
         return;
     GameRecord& record = show.GetRecord();
     StopQuestionTimer(show);
-    std::shared_ptr<KEvent::Event> banner = MoneyBanner("anim/dropout.xml", DollarText(record.GetEarnings()));
+    std::shared_ptr<KEvent::Event> banner = MoneyBanner(DropOutBanner(record), DollarText(record.GetEarnings()));
     std::shared_ptr<KEvent::Event> wait = KEvent::MakeWaitTime(kBeforeLinesMs);
     std::shared_ptr<KEvent::Event> advance = KEvent::MakeAdvanceScript();
     ClosingLines(wait)->Then(advance);

@@ -363,7 +363,8 @@ TEST_F(FinalStatesTest, DroppingOutAtTheBoard)
     ExpectShowOver();
 }
 
-// Drop Out at the offer keeps the ten answers' prize; the host's farewell
+// Taking the money at the offer keeps the ten answers' prize, bannered as
+// what the player takes home (not as dropping out); the host's farewell
 // counts the offer as one more question.
 TEST_F(FinalStatesTest, DroppingOutAtTheFinalOffer)
 {
@@ -385,7 +386,7 @@ TEST_F(FinalStatesTest, DroppingOutAtTheFinalOffer)
         ASSERT_TRUE(RunUntilEnd()) << Dump();
         RunFor(1000);
         EXPECT_EQ(States(), (std::vector<int>{14, 18, 20})) << Dump();
-        EXPECT_EQ(Noted("banner"), std::vector<std::string>{std::string("banner anim/dropout.xml ") + c.text});
+        EXPECT_EQ(Noted("banner"), std::vector<std::string>{std::string("banner anim/takehome.xml ") + c.text});
         EXPECT_EQ(Earnings() - before, c.won);
         EXPECT_EQ(CountOf(c.farewell), 1) << Dump();
         ExpectShowOver();
