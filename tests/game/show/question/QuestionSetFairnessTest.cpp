@@ -1,8 +1,8 @@
 // The game's own question file, read through the database, is fair to the
 // player: every typed question judges the natural right answers right and
 // the plausible wrong ones wrong (through the answer window's own judging),
-// no question hands out the answer of another one the same show can deal,
-// and always pressing True does not win.
+// no stem or explanation hands out the answer of another question the same
+// show can deal, and always pressing True does not win.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,36 +140,61 @@ TEST_F(QuestionSetFairness, TypedAnswersJudgeTheNaturalFormsRightAndTheWrongOnes
         EXPECT_EQ(used.count(answer), 1u) << "a row for no typed question: " << answer;
 }
 
-// Lower-cased words of letters, digits and apostrophes, a plural's s
-// dropped ("strings" reads as "string").
-std::vector<std::string> Words(const TString& text)
+// Lower-cased words of letters, digits and apostrophes; the quotes around
+// a quoted word are not part of it ('cat' reads as cat, children's keeps
+// its apostrophe).
+std::vector<std::string> RawWords(const TString& text)
 {
-    std::vector<std::string> words(1);
-    for (const char* c = text.c_str(); *c; ++c) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* c = text.c_str();; ++c) {
         const unsigned char ch = static_cast<unsigned char>(*c);
-        if (std::isalnum(ch) || ch == '\'')
-            words.back() += char(std::tolower(ch));
-        else if (!words.back().empty())
-            words.emplace_back();
+        if (ch && (std::isalnum(ch) || ch == '\'')) {
+            word += char(std::tolower(ch));
+            continue;
+        }
+        const size_t first = word.find_first_not_of('\'');
+        if (first != std::string::npos)
+            words.push_back(word.substr(first, word.find_last_not_of('\'') + 1 - first));
+        word.clear();
+        if (!ch)
+            break;
     }
-    if (words.back().empty())
-        words.pop_back();
-    for (std::string& word : words)
-        if (word.size() >= 4 && word.back() == 's')
-            word.pop_back();
     return words;
 }
 
-// The words of a stem that say what it is about.
+// A plural's s dropped ("strings" reads as "string").
+std::string Stem(std::string word)
+{
+    if (word.size() >= 4 && word.back() == 's')
+        word.pop_back();
+    return word;
+}
+
+std::vector<std::string> Words(const TString& text)
+{
+    std::vector<std::string> words = RawWords(text);
+    for (std::string& word : words)
+        word = Stem(word);
+    return words;
+}
+
+// The words of a text that say what it is about: every number, and the
+// words of three or more letters but the common ones.
 std::set<std::string> ContentWords(const TString& text, const std::vector<std::string>& leaveOut)
 {
     static const std::set<std::string> kCommon = {
-        "what", "which", "where", "when", "that", "with", "from", "into", "have", "they", "their",
-        "there", "these", "those", "were", "your", "type", "word", "about", "many", "much", "called", "call"};
+        "about", "all", "also", "and", "any", "are", "but", "call", "called", "can", "does", "for", "from", "get",
+        "had", "has", "have", "her", "his", "how", "into", "its", "just", "many", "may", "more", "most", "much",
+        "not", "one", "only", "our", "out", "than", "that", "the", "their", "them", "then", "there", "these",
+        "they", "this", "those", "too", "type", "use", "very", "was", "way", "were", "what", "when", "where",
+        "which", "who", "why", "with", "word", "you", "your"};
     std::set<std::string> words;
-    for (const std::string& word : Words(text))
-        if (word.size() >= 4 && !kCommon.count(word))
-            words.insert(word);
+    for (const std::string& word : RawWords(text)) {
+        const bool number = word.find_first_not_of("0123456789") == std::string::npos;
+        if ((number || word.size() >= 3) && !kCommon.count(word))
+            words.insert(Stem(word));
+    }
     for (const std::string& word : leaveOut)
         words.erase(word);
     return words;
@@ -185,28 +210,50 @@ bool Contains(const std::vector<std::string>& text, const std::vector<std::strin
     return false;
 }
 
-// Pairs where a stem names another question's answer and the test lets it
-// stand: the answer, the start of the stem, and why it gives nothing away.
+// Pairs where another question names a question's answer and the test
+// lets it stand: the answer, the start of the other question's stem, and
+// why neither its stem nor its explanation gives the answer away.
 struct FairPair {
     const char* answer;
-    const char* stemStart;
+    const char* otherStart;
     const char* reason;
 };
+
+const char* const kCompass = "each compass picture is read on its own: where one arrow points says nothing of another";
 
 const FairPair kFair[] = {
     {"Canada", "Which mountain range runs through the western",
      "names Canada beside the United States, not as the country to its north"},
     {"France", "In 1803, the United States bought a huge piece of land",
-     "buying land from France says nothing of who gave the Statue of Liberty"},
+     "buying land from France says nothing of who gave the statue in New York"},
+    {"green", "In a rainbow, which color comes right after green?",
+     "the order of the rainbow says nothing of what blue and yellow paint make"},
+    {"blue", "What color do you get when you mix blue and yellow?",
+     "what blue and yellow paint make says nothing of the order of the rainbow"},
+    {"Yellow", "What color do you get when you mix blue and yellow?",
+     "names yellow as one paint of a mix, as other stems name white and black; not as one of the three "
+     "colors the others come from"},
+    {"Yellow", "What color do you get when you mix red and yellow?",
+     "names yellow as one paint of a mix, as other stems name white and black; not as one of the three "
+     "colors the others come from"},
+    {"Orange", "What do we call a color made by mixing a primary color",
+     "red mixed with orange names orange as a paint to mix, not as what red and yellow make"},
+    {"white", "What color do you get when you mix red and white?",
+     "mixing red and white paint says nothing of the colors of the flag"},
+    {"South", "Which direction does the arrow point?", kCompass},
+    {"West", "Which direction does the arrow point?", kCompass},
+    {"West", "A ship sails the way the arrow points.", kCompass},
+    {"West", "From Kansas, in the middle of the US", kCompass},
 };
 
-// A board deals two questions of each grade 1 to 5 and then one final: a
-// question's answer that stands in the stem of another question the same
-// show can deal, on the same subject (two or more words of the stems
-// shared), hands it to an attentive player. Statements (true or false)
-// have no answer to hand out, and a bare number in another stem counts
-// something else.
-TEST_F(QuestionSetFairness, NoStemHandsOutTheAnswerOfAnotherQuestionOfTheShow)
+// Before a question a player of a show may have read the stems of the
+// other questions it deals (two of each grade 1 to 5 on the board, and the
+// final), and the explanations of the board questions answered before it
+// (the final's comes last). A question's answer that stands in one of
+// them, on the same subject (two or more words shared with the question's
+// stem), hands it to an attentive player. Statements (true or false) have
+// no answer to hand out, and a bare number elsewhere counts something else.
+TEST_F(QuestionSetFairness, NoQuestionOfTheShowHandsOutTheAnswerOfAnother)
 {
     std::set<const FairPair*> used;
     const std::vector<QBase*> all = All();
@@ -225,23 +272,36 @@ TEST_F(QuestionSetFairness, NoStemHandsOutTheAnswerOfAnotherQuestionOfTheShow)
         const std::set<std::string> topic = ContentWords(asked->question, answer);
         for (QBase* other : all) {
             const bool sameShow = other->grade >= 1 && !(asked->grade == 6 && other->grade == 6);
-            if (other == asked || !sameShow || !Contains(Words(other->question), answer))
+            if (other == asked || !sameShow)
                 continue;
-            int shared = 0;
-            for (const std::string& word : ContentWords(other->question, answer))
-                shared += int(topic.count(word));
-            if (shared < 2)
-                continue;
-            const std::string stem = other->question.c_str();
-            const FairPair* fair = nullptr;
-            for (const FairPair& pair : kFair)
-                if (Lower(asked->correct.c_str()) == Lower(pair.answer) && stem.rfind(pair.stemStart, 0) == 0)
-                    fair = &pair;
-            if (fair)
-                used.insert(fair);
-            else
-                ADD_FAILURE() << "'" << stem << "' hands out '" << asked->correct.c_str() << "', the answer of '"
-                              << asked->question.c_str() << "'";
+            // what names the answer, and what the text is about
+            struct Read {
+                const char* what;
+                TString names, about;
+            };
+            std::vector<Read> reads = {{"the stem", other->question, other->question}};
+            if (other->grade < QuestionDB::kFinalGrade)
+                reads.push_back({"the explanation", other->explanation, other->question + ' ' + other->explanation});
+            for (const Read& read : reads) {
+                if (!Contains(Words(read.names), answer))
+                    continue;
+                int shared = 0;
+                for (const std::string& word : ContentWords(read.about, answer))
+                    shared += int(topic.count(word));
+                if (shared < 2)
+                    continue;
+                const std::string stem = other->question.c_str();
+                const FairPair* fair = nullptr;
+                for (const FairPair& pair : kFair)
+                    if (Lower(asked->correct.c_str()) == Lower(pair.answer) && stem.rfind(pair.otherStart, 0) == 0)
+                        fair = &pair;
+                if (fair)
+                    used.insert(fair);
+                else
+                    ADD_FAILURE() << read.what << " of '" << stem << "' hands out '" << asked->correct.c_str()
+                                  << "', the answer of '" << asked->question.c_str() << "': '"
+                                  << read.names.c_str() << "'";
+            }
         }
     }
     EXPECT_EQ(used.size(), std::size(kFair)) << "a fair pair the file no longer holds";

@@ -1,13 +1,14 @@
 // The game's own question file laid out as the show lays it out, with the
-// chalk font the build makes: every question and explanation fits its
-// chalkboard without shrinking past a readable size, and every option of a
-// multiple-choice question fits its button on one line (the answer window
-// built from its own script).
+// chalk font the build makes: the font draws every character of the texts,
+// every question and explanation fits its chalkboard without shrinking past
+// a readable size, and every option of a multiple-choice question fits its
+// button on one line (the answer window built from its own script).
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@
 #include "game/stage/KText.h"
 #include "platform/AssetNames.h"
 #include "render/FontCache.h"
+#include "render/TextChars.h"
 #include "render/TextLayout.h"
 #include "render/TextServices.h"
+#include "render/VecFont.h"
 #include "ui/HostedScriptSupport.h"
 #include "ui/Text.h"
 
@@ -98,6 +101,33 @@ MTRandom* QuestionSetLayout::sRandom = nullptr;
 QuestionDB* QuestionSetLayout::sDb = nullptr;
 
 } // namespace
+
+// A character the chalk font lacks would be drawn from the fallback font,
+// or not at all: every character of what the screens show (the
+// multiplication sign too) is in the chalk font itself.
+TEST_F(QuestionSetLayout, TheChalkFontDrawsEveryCharacterOfTheTexts)
+{
+    TVecFont* font = mFonts->Lookup(TString(QShow::kFont));
+    ASSERT_NE(font, nullptr);
+    ASSERT_GT(sDb->GetCount(), 0);
+    std::set<uint32_t> missing;
+    bool beyondAscii = false;
+    for (int32_t n = 0; n < sDb->GetCount(); ++n) {
+        QBase* record = sDb->GetQuestion(n);
+        for (const TString* shown : {&record->question, &record->correct, &record->incorrect1, &record->incorrect2,
+                                     &record->incorrect3, &record->explanation}) {
+            size_t at = 0;
+            uint32_t code = 0;
+            bool escaped = false;
+            while (ReadTextChar(shown->c_str(), shown->Length(), at, code, escaped)) {
+                beyondAscii |= code > 0x7E;
+                if (font->FindGlyph(code) < 0 && missing.insert(code).second)
+                    ADD_FAILURE() << "U+" << std::hex << code << " in: " << shown->c_str();
+            }
+        }
+    }
+    EXPECT_TRUE(beyondAscii) << "the texts hold the multiplication sign";
+}
 
 // The question goes on the board the show picks for its kind (beside the
 // picture for a picture question); the explanation and the classmates'

@@ -2,8 +2,9 @@
 // database as the show reads it: enough questions of every grade, subject
 // and kind, every grade dealable with different subjects, every question
 // answerable and its classmates' wrong answers filled in, no question asked
-// twice, texts the markup shows as written, the pictures the build draws,
-// and the voice lines the voice-over questions name.
+// twice, texts the markup shows as written (multiplication with its sign),
+// the pictures the build draws, and the voice lines the voice-over
+// questions name.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -81,6 +82,33 @@ std::vector<std::string> NumberForms(int n)
         for (const char* joint : {"-", " "})
             forms.push_back(std::string(kTens[n / 10]) + joint + kOnes[n % 10]);
     return forms;
+}
+
+// The multiplication sign, the one character beyond ASCII the texts use
+// (the chalk font draws it: the layout tests check every character).
+const std::string kTimes = "\xC3\x97";
+
+bool IsTerm(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '%' || c == '(' || c == ')';
+}
+
+// A letter x between two terms ("5 x 2", "3x4", "length x width") writes a
+// multiplication; an x standing alone ("words that end in x, add es") does
+// not.
+bool WritesTimesAsX(const std::string& text)
+{
+    for (size_t at = 1; at + 1 < text.size(); ++at) {
+        if (text[at] != 'x' && text[at] != 'X')
+            continue;
+        const bool tight = std::isdigit(static_cast<unsigned char>(text[at - 1])) &&
+                           std::isdigit(static_cast<unsigned char>(text[at + 1]));
+        const bool spaced = at >= 2 && at + 2 < text.size() && text[at - 1] == ' ' && text[at + 1] == ' ' &&
+                            IsTerm(text[at - 2]) && IsTerm(text[at + 2]);
+        if (tight || spaced)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -332,10 +360,12 @@ TEST_F(QuestionSet, TextsAreShownAsWritten)
     std::ifstream in(kAssets + "questions.xml", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    const std::string raw = text.str();
+    std::string raw = text.str();
     EXPECT_EQ(raw.find('"'), std::string::npos);
     EXPECT_EQ(raw.find('&'), std::string::npos);
     EXPECT_EQ(raw.find('\\'), std::string::npos);
+    for (size_t at = raw.find(kTimes); at != std::string::npos; at = raw.find(kTimes, at))
+        raw.erase(at, kTimes.size());
     for (char c : raw)
         EXPECT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << int(c);
 
@@ -348,6 +378,46 @@ TEST_F(QuestionSet, TextsAreShownAsWritten)
         EXPECT_TRUE(questions.insert(Str(record->question) + "|" + Str(record->dataField)).second)
             << record->question.c_str();
     }
+}
+
+// Multiplication is written with its sign, as the screens show it, never
+// with a letter x; what the voice says writes it in words ("times"), as the
+// voice generator takes plain ASCII only.
+TEST_F(QuestionSet, MultiplicationIsWrittenWithItsSign)
+{
+    EXPECT_TRUE(WritesTimesAsX("What is 5 x 2?"));
+    EXPECT_TRUE(WritesTimesAsX("3x4 = 12"));
+    EXPECT_TRUE(WritesTimesAsX("length x width"));
+    EXPECT_FALSE(WritesTimesAsX("For words that end in x, add es: box, boxes."));
+    EXPECT_FALSE(WritesTimesAsX("What is 5 " + kTimes + " 2?"));
+
+    int signs = 0;
+    for (QBase* record : All()) {
+        for (const TString* shown : {&record->question, &record->correct, &record->incorrect1, &record->incorrect2,
+                                     &record->incorrect3, &record->explanation}) {
+            EXPECT_FALSE(WritesTimesAsX(Str(*shown))) << shown->c_str();
+            signs += Str(*shown).find(kTimes) != std::string::npos;
+        }
+    }
+    EXPECT_GT(signs, 0);
+
+    TXmlNode document;
+    ASSERT_TRUE(LoadXmlFile(&document, TString(("::" + kAssets + "questions.xml").c_str())));
+    TXmlNode* questions = document.FindChild(TString("questions"));
+    ASSERT_NE(questions, nullptr);
+    TString name;
+    TXmlNode* element = nullptr;
+    int said = 0;
+    questions->BeginChildren();
+    while (questions->NextChild(name, element)) {
+        if (TXmlNode* voice = element->FindChild(TString("voText"))) {
+            const std::string text = Str(voice->GetText());
+            EXPECT_FALSE(WritesTimesAsX(text)) << text;
+            EXPECT_EQ(text.find(kTimes), std::string::npos) << text;
+            said += text.find(" times ") != std::string::npos;
+        }
+    }
+    EXPECT_GT(said, 0);
 }
 
 TEST_F(QuestionSet, PicturesAreDrawnByTheBuild)
