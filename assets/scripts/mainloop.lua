@@ -4,6 +4,8 @@
 -- a new show or the saved one (the loading screen, then the stage's
 -- script scripts/demo.lua, whose end comes back to the menu), the player
 -- choice, the options, a tour of the studio, the honours class and quit.
+-- A copy that can save nothing (another copy keeps the players) says so
+-- once, when its menu first comes up.
 --
 -- The studio tour: the classmates and the host idle, the announcer opens
 -- the show, and each key glides the camera to the next of the show's shots
@@ -93,6 +95,14 @@ local function HavePlayer()
     return GetNumUsers() > 0 or DoModal("scripts/chooseplayer.lua") == "play"
 end
 
+-- Tells the player something (scripts/notice.lua): a title and a message,
+-- both string-table keys.
+local function Notice(title, message)
+    gNoticeTitle, gNotice = title, message
+    DoModal("scripts/notice.lua")
+    gNoticeTitle, gNotice = nil, nil
+end
+
 -- The loading screen (pushed as "loading_window") loads the studio and the
 -- cast, then runs the stage's script, which plays the show; the show's end
 -- pops the layers from "loading_window" up and refreshes the menu. A
@@ -113,9 +123,7 @@ local function PlayShow(resume)
     -- A show that cannot be played ends as it starts; the menu says why.
     local refused = TakeShowRefusal()
     if refused ~= "" then
-        gNoticeTitle, gNotice = "SHOW_CANNOT_START", refused
-        DoModal("scripts/notice.lua")
-        gNoticeTitle, gNotice = nil, nil
+        Notice("SHOW_CANNOT_START", refused)
     end
 end
 
@@ -163,6 +171,11 @@ return function()
     dofile("assets/scripts/mainmenu.lua")
     DoFitToChildren()
     UpdateMenu()
+    -- A copy beside another on the same players keeps nothing played in
+    -- it: the player hears it before playing.
+    if not CanSave() then
+        Notice("COPY_CANNOT_SAVE_TITLE", "COPY_CANNOT_SAVE")
+    end
     if GetNumUsers() == 0 then
         ChoosePlayer()
         UpdateMenu()

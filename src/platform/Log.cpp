@@ -24,13 +24,23 @@ std::string gLogPath;       // empty: logging off
 uint32_t gWritePosition = 0;
 char gMessage[kMaxMessage + 1];
 // "logfile.lock" beside the log. Every process that logs to the folder
-// holds a read lock on its byte 0 for as long as it does, so each can see
-// whether another copy shares the log; byte 1 is locked while a line is
-// written, so copies write one at a time.
+// holds a read lock on its byte 0 for as long as it does, so a copy that
+// starts can see whether another shares the log; byte 1 is locked while a
+// line is written, so copies write one at a time. The file's bytes hold the
+// last line's record (LastLine): the copies share one write position.
 int gLockFd = -1;
-bool gWasShared = false;
 constexpr off_t kAliveByte = 0;
 constexpr off_t kWriteByte = 1;
+
+// The line written last by any copy: its number, counted over all copies
+// (0: none yet), and the file offset after it.
+struct LastLine {
+    uint64_t serial = 0;
+    uint64_t end = 0;
+};
+// The record as this process left it with its last line; while it stands,
+// nobody else wrote since.
+uint64_t gOurSerial = 0;
 
 bool LockByte(short type, off_t at)
 {
@@ -92,17 +102,33 @@ FILE* OpenLogFile()
     return file ? file : OpenNoLink(FallbackPath());
 }
 
-// Where the next line goes when another copy writes to the same file: after
-// whatever is there. Past the wrap size the file is cut back, as a lone
-// writer would wrap it, since the other copy's position is not known.
-void SeekSharedEnd(FILE* file)
+LastLine ReadLastLine()
 {
-    fseek(file, 0, SEEK_END);
-    const long end = ftell(file);
-    if (end >= 0 && uint32_t(end) > kWrapAt && ftruncate(fileno(file), kWrapTo) == 0) {
-        fseek(file, long(kWrapTo), SEEK_SET);
-        fputs(kWrapMarker, file);
-    }
+    LastLine last;
+    if (gLockFd < 0 || pread(gLockFd, &last, sizeof last, 0) != ssize_t(sizeof last))
+        return LastLine();
+    return last;
+}
+
+// Another copy wrote since our last line (or an earlier run did, before
+// the log was made new): ours goes after that line, never past the file's
+// end.
+void FollowOtherCopy(FILE* file, const LastLine& last)
+{
+    struct stat st;
+    const uint64_t size = fstat(fileno(file), &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
+    gWritePosition = uint32_t(last.end < size ? last.end : size);
+}
+
+// Our line is now the last; when the record cannot be written, the old one
+// still tells whether another copy writes after us.
+void RecordOurLine(const LastLine& before)
+{
+    LastLine ours;
+    ours.serial = before.serial + 1;
+    ours.end = gWritePosition;
+    const bool recorded = gLockFd >= 0 && pwrite(gLockFd, &ours, sizeof ours, 0) == ssize_t(sizeof ours);
+    gOurSerial = recorded ? ours.serial : before.serial;
 }
 
 // mkdir -p; failures show up later when the file cannot be opened.
@@ -134,14 +160,16 @@ void SetLogFolder(const char* folder)
     gLogPath = std::string(folder) + "/logfile.txt";
     gLockFd = open((std::string(folder) + "/logfile.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
                    0600);
-    // Another copy's log is kept: its lines go on after them.
+    // Another copy's log is kept: its lines go on after them. Alone, a new
+    // log starts (the record an earlier run left in the lock file points
+    // past its end, so the first line still goes to 0).
     LockByte(F_WRLCK, kWriteByte);
     if (!SharedWithAnotherCopy())
         remove(gLogPath.c_str());
     LockByte(F_RDLCK, kAliveByte);
     LockByte(F_UNLCK, kWriteByte);
     gWritePosition = 0;
-    gWasShared = false;
+    gOurSerial = 0;
 }
 
 void WriteLog(const char* format, ...)
@@ -175,13 +203,12 @@ void WriteLog(const char* format, ...)
         LockByte(F_UNLCK, kWriteByte);
         return;
     }
-    // The first line after the other copy left goes after its last ones.
-    const bool shared = SharedWithAnotherCopy();
-    const bool wasShared = gWasShared;
-    gWasShared = shared;
-    if (shared || wasShared) {
-        SeekSharedEnd(file);
-    } else if (gWritePosition <= kWrapAt) {
+    // A line of another copy since ours (whether or not that copy still
+    // runs): ours goes after it.
+    const LastLine last = ReadLastLine();
+    if (last.serial != gOurSerial)
+        FollowOtherCopy(file, last);
+    if (gWritePosition <= kWrapAt) {
         fseek(file, long(gWritePosition), SEEK_SET);
     } else {
         fseek(file, long(kWrapTo), SEEK_SET);
@@ -194,6 +221,7 @@ void WriteLog(const char* format, ...)
         gWritePosition = uint32_t(end);
     fflush(file);
     fclose(file);
+    RecordOurLine(last);
     LockByte(F_UNLCK, kWriteByte);
 }
 

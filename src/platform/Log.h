@@ -10,8 +10,10 @@
 // Null (or an empty folder) switches logging off. Otherwise creates the
 // folder, deletes an old logfile.txt in it and starts writing at offset 0.
 // While another process logs to the same folder (a second copy of the
-// game), its log is kept and each line goes after the other's; the
-// processes take turns through "logfile.lock" beside the log. When the log
+// game), its log is kept. The processes take turns through "logfile.lock"
+// beside the log, which also records where the last line ended: a line
+// goes after whichever copy wrote last, even one that has quit since, so
+// the copies share one log that wraps as one copy's would. When the log
 // cannot be opened, lines go to "kavrel-<user id>.log" in $TMPDIR (or
 // /tmp). Neither file is opened through a link.
 void SetLogFolder(const char* folder);

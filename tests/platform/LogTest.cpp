@@ -260,6 +260,48 @@ TEST_F(LogTest, TwoProcessesKeepEachOthersLines)
         close(fd);
 }
 
+// A copy that starts, logs one line and quits between two lines of the
+// first: the first's next line goes after it, not over it, whether that
+// line went on at the end or wrapped the log around.
+TEST_F(LogTest, ACopyThatQuitBetweenTwoLinesKeepsItsLine)
+{
+    const std::string filler(1000, 'f');
+    const std::string secondLine = "second copy, its one line, longer than the first's next";
+    for (bool wraps : {false, true}) {
+        SCOPED_TRACE(wraps ? "its line wraps the log" : "its line goes on at the end");
+        const fs::path folder = mRoot / (wraps ? "wraps" : "ends");
+        SetLogFolder(folder.c_str());
+        WriteLog("first copy, before");
+        while (wraps && GetLogWritePosition() <= 102400)
+            WriteLog("%s", filler.c_str());
+        const size_t secondAt = wraps ? 51200 + kMarker.size() : GetLogWritePosition();
+
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            SetLogFolder(folder.c_str());
+            WriteLog("%s", secondLine.c_str());
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        WriteLog("first copy, after");
+
+        const std::string file = ReadAll(folder / "logfile.txt");
+        ExpectLine(file, 0, "first copy, before");
+        if (wraps) {
+            EXPECT_EQ(file.substr(51200, kMarker.size()), kMarker);
+        }
+        size_t at = ExpectLine(file, secondAt, secondLine);
+        at = ExpectLine(file, at, "first copy, after");
+        EXPECT_EQ(GetLogWritePosition(), at);
+        if (!wraps) {
+            EXPECT_EQ(at, file.size());
+        }
+    }
+}
+
 TEST_F(LogTest, ConcurrentLinesStayWhole)
 {
     SetLogFolder(mRoot.c_str());

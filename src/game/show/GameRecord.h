@@ -73,9 +73,10 @@ struct GameRecord {
     // The current player's saved show ("user:saves/" + SaveFilePath of the
     // player's name; GameRecordSave.cpp). Save replaces it whole, so a crash
     // mid-write leaves the old or the new file; ClearSaveFile leaves an empty
-    // file (no saved show). Load reads it only when continueSavedShow is set,
-    // and applies it only when every field is valid: otherwise it logs, keeps
-    // the record as it was and returns false.
+    // file (no saved show); neither writes in a copy of the game that saves
+    // nothing (GameSettings::CanSave). Load reads it only when
+    // continueSavedShow is set, and applies it only when every field is
+    // valid: otherwise it logs, keeps the record as it was and returns false.
     void Save() const;
     bool Load();
     static void ClearSaveFile();

@@ -302,12 +302,17 @@ std::vector<uint8_t> EncodeRecord(const GameRecord& record)
     return out.Bytes();
 }
 
-// The current player's file name; empty (logged) without settings.
-TString CurrentSaveName(const char* action)
+// The current player's file name; empty (logged) without settings, and
+// for a write when this copy of the game saves nothing.
+TString CurrentSaveName(const char* action, bool write)
 {
     GameSettings* settings = GameSettings::Instance();
     if (!settings) {
         WriteLog("Saved show: no player settings; not %s", action);
+        return TString();
+    }
+    if (write && !settings->CanSave()) {
+        WriteLog("Saved show: another copy of the game keeps the players; not %s", action);
         return TString();
     }
     return TString(kSaveFolder) + SaveFilePath(settings->GetCurrentUserName());
@@ -427,7 +432,7 @@ TString SaveFilePath(const TString& userName)
 
 void GameRecord::Save() const
 {
-    const TString name = CurrentSaveName("saved");
+    const TString name = CurrentSaveName("saved", true);
     if (!name.IsEmpty())
         WriteSaveFile(name, EncodeRecord(*this));
 }
@@ -436,7 +441,7 @@ bool GameRecord::Load()
 {
     if (!continueSavedShow)
         return false;
-    const TString name = CurrentSaveName("restored");
+    const TString name = CurrentSaveName("restored", false);
     if (name.IsEmpty())
         return false;
     SavedShow show;
@@ -450,7 +455,7 @@ bool GameRecord::Load()
 
 void GameRecord::ClearSaveFile()
 {
-    const TString name = CurrentSaveName("cleared");
+    const TString name = CurrentSaveName("cleared", true);
     if (!name.IsEmpty())
         WriteSaveFile(name, {});
 }

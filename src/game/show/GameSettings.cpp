@@ -241,8 +241,7 @@ void GameSettings::CreateNewUser(const TString& name)
     }
     // A saved show left at the name by a player now gone is not the new
     // player's.
-    if (!SharesSaveFile(name, user))
-        RemoveSaveFile(name);
+    RemoveUnsharedSavedShow(name, user);
     mStore->SetString(kName, name, user, true);
 
     // The new player starts with the current player's sound.
@@ -282,7 +281,7 @@ void GameSettings::ChangeCurrentUserName(const TString& name)
 
 void GameSettings::MoveSavedShow(const TString& from, const TString& to, int32_t user)
 {
-    if (SaveFilePath(from) == SaveFilePath(to))
+    if (!CanSave() || SaveFilePath(from) == SaveFilePath(to))
         return;
     // Another player's file is left to that player on either side.
     const bool fromShared = SharesSaveFile(from, user);
@@ -299,6 +298,17 @@ void GameSettings::MoveSavedShow(const TString& from, const TString& to, int32_t
     }
 }
 
+void GameSettings::RemoveUnsharedSavedShow(const TString& name, int32_t except)
+{
+    if (CanSave() && !SharesSaveFile(name, except))
+        RemoveSaveFile(name);
+}
+
+bool GameSettings::CanSave() const
+{
+    return mStore->OwnsFile();
+}
+
 void GameSettings::DeleteUser(int32_t index)
 {
     const bool exists = index >= 0 && index < GetNumUsers();
@@ -306,8 +316,8 @@ void GameSettings::DeleteUser(int32_t index)
     mStore->DeleteUser(index);
     // The player's saved show goes with the player, unless another player's
     // name shares its file.
-    if (exists && !SharesSaveFile(name, -1))
-        RemoveSaveFile(name);
+    if (exists)
+        RemoveUnsharedSavedShow(name, -1);
     // The user before it becomes current, or the last one left.
     const int32_t next = index > 0 ? index - 1 : GetNumUsers() - 1;
     if (next >= GetNumUsers())

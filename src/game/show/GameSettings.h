@@ -97,6 +97,12 @@ public:
     // The setting as an integer; `def` when it is empty or missing.
     static int32_t GetConfigInt(const TString& key, int32_t def);
 
+    // Whether this copy of the game keeps what is played in it: false while
+    // another copy keeps the players' file (a "--multiple" copy on the same
+    // folder), and then no player, option or saved show is written, moved or
+    // removed, so that neither copy undoes the other's.
+    bool CanSave() const;
+
     // Scripts' functions (registered under these names).
     bool ToggleFullScreen();
     void ToggleSoundMute();
@@ -113,8 +119,8 @@ public:
     // player for a new name, any but the current one for a rename.
     bool IsNameTaken(const TString& name, bool renaming) const;
 
-    // Publishes the eleven functions above as Lua globals bound to this object
-    // (no-ops once it is gone).
+    // Publishes the eleven functions above and CanSave as Lua globals bound
+    // to this object (no-ops once it is gone).
     void RegisterLua(lua_State* L);
 
     void SetMainMenu(GameSettingsMenu* menu) { mMainMenu = menu; }
@@ -139,6 +145,9 @@ private:
     bool SharesSaveFile(const TString& name, int32_t except) const;
     // Carries user's saved show from one name's file to another's.
     void MoveSavedShow(const TString& from, const TString& to, int32_t user);
+    // Removes the saved show at the name's file unless a player other than
+    // `except` saves there too.
+    void RemoveUnsharedSavedShow(const TString& name, int32_t except);
     void ApplySound(int32_t user);
     // The user's level as a volume.
     float StoredLevel(SoundLevel level, int32_t user) const;

@@ -18,4 +18,5 @@ void GameSettings::RegisterLua(lua_State* L)
     LuaBind<&S::IsNameInUse>(L, "IsNameInUse", this);
     LuaBind<&S::QuitToMainMenu>(L, "QuitToMainMenu", this);
     LuaBind<&S::IsNameTaken>(L, "IsNameTaken", this);
+    LuaBind<&S::CanSave>(L, "CanSave", this);
 }

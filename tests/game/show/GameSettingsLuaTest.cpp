@@ -33,6 +33,8 @@ TEST_F(GameSettingsLuaTest, ScriptsManageProfilesThroughTheElevenFunctions)
                              "CreateNewUser", "SetCurrentUser", "ChangeCurrentUserName", "DeleteUser",
                              "IsNameInUse", "QuitToMainMenu", "IsNameTaken"})
         EXPECT_EQ(Eval(std::string("type(") + name + ")"), "function") << name;
+    // Beside them, whether this copy saves: it holds the players' file.
+    EXPECT_EQ(Eval("CanSave()"), "true");
 
     // Each step in order: a Lua expression, what it gives, and then the
     // current user and the number of profiles.

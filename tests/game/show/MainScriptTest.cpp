@@ -548,6 +548,52 @@ TEST_F(MainScriptTest, AShowThatCannotBePlayedIsExplainedAtTheMenu)
     EXPECT_FALSE(ScriptFailed()) << mLog.Text();
 }
 
+// A copy of the game beside another on the same players (the other holds
+// the players' file) says so once, when its menu first comes up and before
+// anything else: at the first start the player choice follows the notice.
+TEST_F(MainScriptTest, ACopyThatCannotSaveSaysSoOnceWhenTheMenuComesUp)
+{
+    GameSettings::Destroy();
+    settingstest::OtherCopy other;
+    ASSERT_TRUE(other.HoldsTheLock());
+    mSettings = GameSettings::Create(&mSettingsHost);
+    ASSERT_FALSE(mSettings->CanSave());
+
+    const auto expectNotice = [&] {
+        ASSERT_EQ(TopName(), "scripts/notice.lua") << mLog.Text();
+        EXPECT_EQ(Label("txt_title"), "Nothing will be saved");
+        EXPECT_EQ(Label("txt_notice").rfind("This copy of the game can't save", 0), 0u) << Label("txt_notice");
+        // The whole message shows inside its box.
+        const TRect box = Find("txt_notice")->GetScreenRect(), ink = InkOnScreen(Find("txt_notice"));
+        EXPECT_FALSE(ink.IsEmpty());
+        EXPECT_EQ(TRect::Intersect(ink, box), ink);
+        Click("btn_ok");
+    };
+    // The first start: the notice, then the player choice.
+    StartGame();
+    expectNotice();
+    ASSERT_NE(Find("chooseplayer"), nullptr) << TopName();
+    MakePlayer("Ann");
+    Click("btn_back");
+    ASSERT_EQ(TopName(), "main menu");
+
+    // With a player: the notice, then the menu; nothing after that brings it
+    // back.
+    RestartScript();
+    expectNotice();
+    ASSERT_EQ(TopName(), "main menu");
+    EXPECT_EQ(Layers(), 1u);
+    for (const char* button : {"btn_Options", "btn_Players"}) {
+        SCOPED_TRACE(button);
+        Click(button);
+        Click(Find("btn_exit") ? "btn_exit" : "btn_back");
+        EXPECT_EQ(TopName(), "main menu");
+    }
+    EXPECT_TRUE(mScript->IsWaiting());
+    EXPECT_FALSE(LogHas("Missing string")) << mLog.Text();
+    EXPECT_FALSE(ScriptFailed()) << mLog.Text();
+}
+
 TEST_F(MainScriptTest, ContinueIsOfferedWithASaveAndShowsStartInTheLoadingScreen)
 {
     mSettings->CreateNewUser(TString("Ann"));

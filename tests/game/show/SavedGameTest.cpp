@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
@@ -665,6 +666,45 @@ TEST_F(SavedGameTest, TheSavedShowFollowsItsPlayer)
     settings.SetCurrentUser(1, false);
     EXPECT_STREQ(settings.GetCurrentUserName().c_str(), "Joe Two");
     EXPECT_TRUE(GameRecord::HasSavedShow());
+}
+
+// A copy of the game that cannot save (another copy keeps the players)
+// still offers and resumes a saved show, but writes, clears, moves and
+// removes none: the other copy's players keep theirs.
+TEST_F(SavedGameTest, ACopyThatCannotSaveLeavesTheSavedShowsAlone)
+{
+    GameSettings::Destroy();
+    settingstest::OtherCopy other;
+    ASSERT_TRUE(other.HoldsTheLock());
+    GameSettings& settings = Make();
+    ASSERT_FALSE(settings.CanSave());
+    WriteSave(ShowBytes());
+    ASSERT_TRUE(GameRecord::HasSavedShow());
+    GameRecord resumed;
+    resumed.continueSavedShow = true;
+    EXPECT_TRUE(resumed.Load());
+
+    GameRecord record;
+    MakeShow(record);
+    record.saveCount = 0;  // not the bytes on disk
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"a show at the board", [&] { record.Save(); }},
+        {"a show's end", [] { GameRecord::ClearSaveFile(); }},
+        {"the player deleted", [&] { settings.DeleteUser(0); }},
+        {"a new player of the name", [&] { settings.CreateNewUser("Big Joe"); }},
+        {"the player renamed", [&] { settings.ChangeCurrentUserName("Joe Two"); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        WriteSave(ShowBytes());
+        step.act();
+        EXPECT_EQ(SaveBytes(), ShowBytes());
+        EXPECT_FALSE(std::filesystem::exists(mFolder.File("saves/joe_two")));
+    }
+    EXPECT_TRUE(LogHas("another copy of the game keeps the players")) << mLog.Text();
 }
 
 } // namespace

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "game/show/GameSettings.h"
 #include "game/show/GameSettingsHost.h"
 #include "platform/AssetNames.h"
@@ -84,6 +88,34 @@ class MenuProbe : public GameSettingsMenu {
 public:
     std::vector<bool> refreshes;
     void Refresh(bool flag) override { refreshes.push_back(flag); }
+};
+
+// Another copy of the game on the user folder: it holds the players'
+// file's lock ("user:prefs.dat.lock") through a file description of its own
+// while it lives, so settings made meanwhile can save nothing.
+class OtherCopy {
+public:
+    OtherCopy()
+    {
+        const TString path = ResolveAssetPath(TString("user:prefs.dat.lock"), false);
+        mFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (mFd >= 0 && flock(mFd, LOCK_EX | LOCK_NB) != 0) {
+            close(mFd);
+            mFd = -1;
+        }
+    }
+    ~OtherCopy()
+    {
+        if (mFd >= 0)
+            close(mFd);
+    }
+    OtherCopy(const OtherCopy&) = delete;
+    OtherCopy& operator=(const OtherCopy&) = delete;
+
+    bool HoldsTheLock() const { return mFd >= 0; }
+
+private:
+    int mFd = -1;
 };
 
 class SettingsFixture : public ::testing::Test {
