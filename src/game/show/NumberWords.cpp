@@ -1,10 +1,15 @@
 #include "game/show/NumberWords.h"
 
 #include <cctype>
-#include <string>
-#include <vector>
+#include <iterator>
 
 namespace {
+
+const char* const kSmall[] = {"zero",    "one",     "two",       "three",    "four",
+                              "five",    "six",     "seven",     "eight",    "nine",
+                              "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
+                              "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+const char* const kTens[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
 
 bool ReadDigits(const std::string& text, int64_t& value)
 {
@@ -34,26 +39,23 @@ bool ReadDigits(const std::string& text, int64_t& value)
 
 int SmallNumber(const std::string& word)
 {
-    static const char* const kWords[] = {"zero",    "one",     "two",       "three",    "four",
-                                         "five",    "six",     "seven",     "eight",    "nine",
-                                         "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                         "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
     for (int n = 0; n < 20; ++n)
-        if (word == kWords[n])
+        if (word == kSmall[n])
             return n;
     return -1;
 }
 
 int Tens(const std::string& word)
 {
-    static const char* const kWords[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
     for (int n = 0; n < 8; ++n)
-        if (word == kWords[n])
+        if (word == kTens[n])
             return 20 + 10 * n;
     return -1;
 }
 
-bool ReadWords(const std::string& text, int64_t& value)
+// The lower-cased words of text, parted at blanks and hyphens; a ten
+// joined to a unit ("twentysix") counts as the two words.
+std::vector<std::string> Words(const std::string& text)
 {
     std::vector<std::string> words(1);
     for (char c : text) {
@@ -62,6 +64,30 @@ bool ReadWords(const std::string& text, int64_t& value)
         else
             words.back() += char(std::tolower(static_cast<unsigned char>(c)));
     }
+    std::vector<std::string> parted;
+    for (const std::string& word : words) {
+        bool joined = false;
+        for (const char* tens : kTens) {
+            const std::string head = tens;
+            if (word.size() <= head.size() || word.compare(0, head.size(), head) != 0)
+                continue;
+            const int unit = SmallNumber(word.substr(head.size()));
+            joined = unit >= 1 && unit <= 9;
+            if (joined) {
+                parted.push_back(head);
+                parted.push_back(word.substr(head.size()));
+            }
+            break;
+        }
+        if (!joined)
+            parted.push_back(word);
+    }
+    return parted;
+}
+
+bool ReadWords(const std::string& text, int64_t& value)
+{
+    const std::vector<std::string> words = Words(text);
     if (words.size() == 1 && words[0] == "zero") {
         value = 0;
         return true;
@@ -110,4 +136,20 @@ bool ReadWholeNumber(const TString& text, int64_t& value)
     if (std::isdigit(static_cast<unsigned char>(plain[0])))
         return ReadDigits(plain, value);
     return ReadWords(plain, value);
+}
+
+const std::vector<std::string>& NumberWordList()
+{
+    static const std::vector<std::string> kList = [] {
+        std::vector<std::string> list(std::begin(kSmall), std::end(kSmall));
+        for (const char* tens : kTens) {
+            list.push_back(tens);
+            for (int unit = 1; unit <= 9; ++unit)
+                list.push_back(std::string(tens) + kSmall[unit]);
+        }
+        for (const char* word : {"hundred", "thousand", "and"})
+            list.push_back(word);
+        return list;
+    }();
+    return kList;
 }

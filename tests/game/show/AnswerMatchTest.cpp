@@ -42,8 +42,10 @@ TEST(AnswerMatchTest, DistanceAndVerdictFollowTheTable)
     }
 }
 
-// A slipped digit or number word is another number; a number in words is
-// the number in digits.
+// A reference that is a whole number is judged by value: the typed text
+// must read as that number, in digits or in words, a word of it with a slip
+// of its own; a misspelled other number stays wrong, where the slip rule
+// against the number's words would take it.
 TEST(AnswerMatchTest, NumbersMatchByValue)
 {
     const struct {
@@ -51,17 +53,31 @@ TEST(AnswerMatchTest, NumbersMatchByValue)
         const char* reference;
         bool accepted;
     } cases[] = {
-        {"twenty-six", "26", true},       {"Twenty Six", "26", true},      {"26", "twenty-six", true},
+        // the number in digits or words
+        {"twenty-six", "26", true}, {"Twenty Six", "26", true}, {"twentysix", "26", true},
+        {"26", "twenty-six", true}, {"3,500", "3500", true}, {"one hundred and five", "105", true},
+        {"eight", "8", true}, {"1942", "1492", false}, {"six", "sixty", false},
         {"twenty-five", "twenty-six", false}, {"twenty-five", "26", false}, {"seventy-nine", "seventy-five", false},
-        {"fifty-five", "54", false},      {"1942", "1492", false},         {"3,500", "3500", true},
-        {"one hundred and five", "105", true}, {"eight", "8", true},       {"eigth", "eight", true},
-        {"eigth", "8", false},            {"twenty-fiv", "twenty-five", true}, {"60", "6O", false},
-        {"six", "sixty", false},          {"one", "won", false},
+        {"fifty-five", "54", false},
+        // a slip in a word: its nearest number word
+        {"eigth", "8", true}, {"eigth", "eight", true}, {"fifty-fuor", "54", true}, {"fity four", "54", true},
+        {"fiftyfor", "54", true}, {"ninteen", "19", true}, {"tow", "2", true}, {"one hundered and fiv", "105", true},
+        // a misspelled wrong number is that wrong number
+        {"fourty-four", "54", false}, {"fourty-four", "fifty-four", false}, {"fourty-four", "44", true},
+        {"twenty-fiv", "26", false}, {"twenty-fiv", "twenty-six", false}, {"twenty-fiv", "twenty-five", true},
+        {"twentyon", "20", false}, {"sixtee", "60", false},
+        // a word as near two number words, or near none, is no number
+        {"sixt", "60", false}, {"sixt", "6", false}, {"eightt", "8", false}, {"eightt", "80", false},
+        {"to", "2", false}, {"twenty-sx", "26", false}, {"won", "1", false},
+        {"fifty-four minutes", "54", false}, {"", "0", false}, {"one  two", "12", false},
+        // digits take no slip
+        {"5O", "50", false}, {"45", "54", false}, {"5,4", "54", false},
+        // a reference that is no number takes the slip rule
+        {"60", "6O", false}, {"8", "eigth", false}, {"one", "won", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("'") + c.typed + "' for '" + c.reference + "'");
         EXPECT_EQ(AnswerMatches(TString(c.typed), TString(c.reference)), c.accepted);
-        EXPECT_EQ(AnswerMatches(TString(c.reference), TString(c.typed)), c.accepted);
     }
 }
 

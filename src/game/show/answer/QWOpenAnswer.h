@@ -8,11 +8,11 @@ class QOpenAnswer;
 // A typed answer: the text edit "txt_enterAnswer" (focused when shown) and
 // "btn_enter", shown only while the edit holds text; "btn_enter" with
 // nothing typed but blanks is not taken. The text, less any blanks before
-// or after it, is right when it is close enough to the correct answer as
-// the file wrote it or to one of the alternates that are not empty. While
-// the window is on screen the keyboard focus stays in the text edit: a
-// left press anywhere, on the window or off it, and a dialog closed over
-// it give it back.
+// or after it, is right when AnswerMatches (AnswerMatch.h) takes it for the
+// correct answer as the file wrote it or for one of the alternates that are
+// not empty. While the window is on screen the keyboard focus stays in the
+// text edit: a left press anywhere, on the window or off it, and a dialog
+// closed over it give it back.
 class QWOpenAnswer : public QWindow {
 public:
     explicit QWOpenAnswer(QOpenAnswer& question);

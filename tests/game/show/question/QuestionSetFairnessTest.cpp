@@ -10,11 +10,14 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ShippedQuestionsFixture.h"
+#include "game/show/NumberWords.h"
 #include "game/show/answer/QWOpenAnswer.h"
+#include "game/show/question/Question.h"
 
 using namespace KQuestion;
 
@@ -32,8 +35,12 @@ std::string Lower(std::string text)
 
 // Every typed question by its answer as the file writes it: what a player
 // who knows it would type (with and without a/an/the, numbers in digits and
-// words, singular and plural where both are right), and what a player who
-// does not would type (the other forms of the word, its neighbours).
+// words and with a slip, singular and plural where both are right, the
+// fuller name), and what a player who does not would type: the answer's
+// neighbours, the same word with a syllable more or less, its other forms,
+// the answers of its kind (the other colours, capitals, forces, ...), with
+// an article where the right forms take one. None of them may lie within
+// the matcher's allowance of a right form.
 struct TypedCase {
     const char* answer;
     std::vector<const char*> right;
@@ -41,74 +48,142 @@ struct TypedCase {
 };
 
 const TypedCase kTyped[] = {
-    // numbers
-    {"20", {"20", "twenty", "Twenty"}, {"21", "twenty-one", "19", "nineteen", "2", "200"}},
-    {"8", {"8", "eight", "Eight"}, {"6", "six", "7", "seven", "9", "nine", "80"}},
-    {"26", {"26", "twenty-six", "twenty six"}, {"24", "twenty-four", "25", "twenty-five", "27", "62"}},
-    {"7", {"7", "seven"}, {"5", "five", "6", "8", "eight", "70"}},
-    {"60", {"60", "sixty"}, {"100", "one hundred", "6", "six", "50", "fifty", "sixteen"}},
-    {"13", {"13", "thirteen"}, {"12", "twelve", "14", "fourteen", "30", "thirty", "31"}},
-    {"4", {"4", "four"}, {"3", "three", "5", "five", "2", "40"}},
-    {"75", {"75", "seventy-five", "seventy five"}, {"65", "sixty-five", "74", "seventy-four", "76", "seventy-nine", "57"}},
-    {"12", {"12", "twelve"}, {"36", "thirty-six", "10", "ten", "11", "eleven", "21", "twenty"}},
-    {"50", {"50", "fifty"}, {"13", "thirteen", "48", "forty-eight", "51", "fifty-one", "fifteen"}},
-    {"2", {"2", "two", "Two"}, {"4", "four", "3", "three", "1", "one", "to"}},
-    {"54", {"54", "fifty-four", "fifty four"}, {"63", "sixty-three", "56", "fifty-six", "55", "fifty-five", "45"}},
-    // words
-    {"green", {"green", "Green", "grean"}, {"orange", "purple", "blue", "yellow", "brown"}},
-    {"Sun", {"Sun", "the sun", "the Sun", "sun"}, {"Moon", "the moon", "Polaris", "Mars"}},
-    {"gray", {"gray", "grey", "Gray"}, {"pink", "black", "white", "silver"}},
-    {"gravity", {"gravity", "gravitation", "gravaty"}, {"magnetism", "friction", "magnets", "weight"}},
-    {"Paris", {"Paris", "paris", "Pairs"}, {"Lyon", "Nice", "France", "Marseille"}},
-    {"center", {"center", "the center", "centre", "the centre"}, {"radius", "diameter", "edge", "circumference"}},
-    {"oxygen", {"oxygen", "Oxygen", "oxigen"}, {"helium", "hydrogen", "nitrogen", "carbon dioxide", "air"}},
-    {"Tokyo", {"Tokyo", "tokyo"}, {"Kyoto", "Osaka", "Japan", "Beijing"}},
-    {"flew", {"flew", "Flew"}, {"fly", "flies", "flown", "bird", "river", "over"}},
-    {"piano", {"piano", "a piano", "the piano", "pianoforte", "Piano"}, {"organ", "harpsichord", "drum", "harp"}},
-    {"diamond", {"diamond", "a diamond", "diamonds"}, {"quartz", "talc", "gold", "ruby"}},
-    {"Rome", {"Rome", "Roma"}, {"Milan", "Venice", "Italy", "Naples"}},
-    {"scalene", {"scalene", "Scalene"}, {"isosceles", "equilateral", "right", "obtuse"}},
-    {"photosynthesis", {"photosynthesis", "fotosynthesis"}, {"respiration", "pollination", "digestion", "germination"}},
-    {"Ottawa", {"Ottawa", "Ottowa"}, {"Toronto", "Montreal", "Vancouver", "Quebec"}},
-    {"Napoleon", {"Napoleon", "Bonaparte", "Emperor Napoleon", "napolean"},
-     {"Wellington", "Louis XIV", "Charlemagne", "Louis XVI", "Caesar"}},
-    {"sonnet", {"sonnet", "a sonnet", "sonnets"}, {"limerick", "haiku", "ballad", "sonata", "ode"}},
-    {"fortissimo", {"fortissimo", "ff", "Fortissimo"}, {"pianissimo", "forte", "piano", "crescendo", "mezzo forte"}},
-    {"puppy", {"puppy", "a puppy", "puppies", "pup"}, {"kitten", "dog", "cub", "calf", "doggy"}},
-    {"no", {"no", "No"}, {"maybe", "yes", "on", "not"}},
-    {"Z", {"Z", "z"}, {"Y", "A", "X"}},
-    {"Earth", {"Earth", "the Earth", "earth", "planet Earth"}, {"Mars", "Venus", "the Moon", "world"}},
-    {"white", {"white", "White"}, {"blue", "red", "black", "gold"}},
-    {"blue", {"blue", "Blue"}, {"yellow", "indigo", "violet", "red", "orange"}},
-    {"singer", {"singer", "a singer", "singers"}, {"dancer", "sing", "song", "drummer", "pianist"}},
-    {"hail", {"hail", "hailstones", "hailstone"}, {"snow", "sleet", "rain", "ice"}},
-    {"after", {"after", "After"}, {"later", "behind", "next", "since", "before"}},
-    {"globe", {"globe", "a globe", "the globe"}, {"map", "a map", "atlas", "ball"}},
-    {"Liberty", {"Liberty", "liberty", "Liberty Bell", "the Liberty Bell"}, {"Freedom", "Justice", "Union", "Victory"}},
-    {"Lincoln", {"Lincoln", "Abraham Lincoln", "Abe Lincoln"}, {"Washington", "Jefferson", "Roosevelt", "Kennedy"}},
-    {"sketch", {"sketch", "a sketch", "sketches"}, {"painting", "drawing", "print", "collage"}},
-    {"conductor", {"conductor", "the conductor", "a conductor"}, {"composer", "drummer", "singer", "pianist"}},
-    {"tadpole", {"tadpole", "a tadpole", "tadpoles", "polliwog"}, {"caterpillar", "froglet", "toad", "fish", "larva"}},
-    {"brain", {"brain", "the brain", "Brain"}, {"skull", "heart", "lungs", "nerves", "head"}},
-    {"Washington, D.C.", {"Washington, D.C.", "Washington", "Washington DC", "DC", "D.C."},
-     {"New York", "Philadelphia", "Boston", "Chicago"}},
-    {"France", {"France", "the French", "france"}, {"England", "Britain", "Spain", "Italy", "Germany"}},
-    {"purple", {"purple", "violet", "Purple"}, {"brown", "pink", "green", "orange"}},
-    {"lava", {"lava", "Lava"}, {"magma", "ash", "rock", "smoke"}},
-    {"Austin", {"Austin", "austin"}, {"Houston", "Dallas", "San Antonio", "El Paso"}},
-    {"pharaoh", {"pharaoh", "the pharaoh", "a pharaoh", "pharaohs", "pharoah"}, {"emperor", "king", "sultan", "tsar"}},
-    {"kiln", {"kiln", "a kiln", "the kiln", "kilns"}, {"furnace", "oven", "stove", "fire"}},
-    {"trombone", {"trombone", "the trombone", "a trombone"}, {"trumpet", "tuba", "horn", "saxophone"}},
-    {"friction", {"friction", "Friction"}, {"gravity", "magnetism", "pressure", "inertia"}},
-    {"Madrid", {"Madrid", "madrid"}, {"Barcelona", "Seville", "Valencia", "Lisbon"}},
-    {"best", {"best", "the best", "Best"}, {"goodest", "better", "bestest", "good"}},
-    {"glossary", {"glossary", "a glossary", "the glossary"}, {"index", "dictionary", "contents", "appendix"}},
-    {"bronze", {"bronze", "Bronze Age", "the Bronze Age"}, {"copper", "brass", "tin", "gold", "silver"}},
-    {"Latin", {"Latin", "latin"}, {"Italian", "Greek", "Roman", "English"}},
-    {"canvas", {"canvas", "a canvas", "the canvas"}, {"paper", "wood", "leather", "glass"}},
+    {"20", {"20", "twenty", "Twenty", "twentyy", "tweny"},
+     {"21", "twenty-one", "19", "nineteen", "2", "200", "twelve", "twentyon", "tventy-one"}},
+    {"8", {"8", "eight", "Eight", "eigth"},
+     {"6", "six", "7", "seven", "9", "nine", "80", "eighty", "eightt", "eihgty"}},
+    {"26", {"26", "twenty-six", "twenty six", "twentysix", "twenty-sxi"},
+     {"24", "twenty-four", "25", "twenty-five", "27", "62", "twenty-fiv", "twenty-sx", "sixteen"}},
+    {"7", {"7", "seven", "sevn"},
+     {"5", "five", "6", "8", "eight", "70", "seventy", "seventeen", "sevent"}},
+    {"60", {"60", "sixty", "sxity"},
+     {"100", "one hundred", "6", "six", "50", "fifty", "sixteen", "sixt", "sixy", "sixtee", "16"}},
+    {"13", {"13", "thirteen", "thirten"},
+     {"12", "twelve", "14", "fourteen", "30", "thirty", "31", "thirty-one", "thiry"}},
+    {"4", {"4", "four", "fuor", "for"},
+     {"3", "three", "5", "five", "2", "40", "forty", "fourteen", "fourty"}},
+    {"75", {"75", "seventy-five", "seventy five", "seventyfive", "sevnty-five", "seventy-fiv"},
+     {"65", "sixty-five", "74", "seventy-four", "76", "seventy-nine", "57", "sevent-five", "seventy-nin"}},
+    {"12", {"12", "twelve", "twelv"},
+     {"36", "thirty-six", "10", "ten", "11", "eleven", "21", "twenty", "twenty-one", "twenty-two", "elven"}},
+    {"50", {"50", "fifty", "fity"},
+     {"13", "thirteen", "48", "forty-eight", "51", "fifty-one", "fifteen", "15", "five", "fiftyon"}},
+    {"2", {"2", "two", "Two", "tow"},
+     {"4", "four", "3", "three", "1", "one", "to", "ten", "twelve", "tw"}},
+    {"54", {"54", "fifty-four", "fifty four", "fiftyfour", "fifty-fuor"},
+     {"63", "sixty-three", "56", "fifty-six", "55", "fifty-five", "45", "fourty-four", "forty-four", "fifty-fiv",
+      "sixty-four"}},
+    {"green", {"green", "Green", "grean", "greens"},
+     {"orange", "purple", "blue", "yellow", "brown", "grey", "teal", "lime", "cyan", "blue-green"}},
+    {"Sun", {"Sun", "the sun", "the Sun", "sun"},
+     {"Moon", "the moon", "Polaris", "Mars", "Sirius", "North Star", "the North Star", "Venus", "Proxima Centauri",
+      "Alpha Centauri", "a star"}},
+    {"gray", {"gray", "grey", "Gray"},
+     {"pink", "black", "white", "silver", "brown", "navy", "beige", "cream"}},
+    {"gravity", {"gravity", "gravitation", "gravaty", "gravitational"},
+     {"magnetism", "friction", "magnets", "weight", "mass", "pressure", "inertia", "magnet", "momentum", "energy"}},
+    {"Paris", {"Paris", "paris", "Pairs"},
+     {"Lyon", "Nice", "France", "Marseille", "Lille", "Bordeaux", "Toulouse", "Rome", "London", "Madrid", "Berlin"}},
+    {"center", {"center", "the center", "centre", "the centre"},
+     {"radius", "diameter", "edge", "circumference", "origin", "chord", "arc", "centroid", "core", "the radius",
+      "the edge", "the rim", "the middle"}},
+    {"oxygen", {"oxygen", "Oxygen", "oxigen"},
+     {"helium", "hydrogen", "nitrogen", "carbon dioxide", "air", "ozone", "argon", "neon", "oxide", "carbon"}},
+    {"Tokyo", {"Tokyo", "tokyo", "Tokio"},
+     {"Kyoto", "Osaka", "Japan", "Beijing", "Seoul", "Hiroshima", "Nagoya", "Kobe", "Yokohama"}},
+    {"flew", {"flew", "Flew"},
+     {"fly", "flies", "flown", "flying", "flyed", "flied", "bird", "river", "over", "flight"}},
+    {"diamond", {"diamond", "a diamond", "diamonds"},
+     {"quartz", "talc", "gold", "ruby", "corundum", "topaz", "sapphire", "graphite", "emerald", "a ruby", "granite"}},
+    {"Rome", {"Rome", "Roma"},
+     {"Milan", "Venice", "Italy", "Naples", "Turin", "Florence", "Genoa", "Pisa", "Bari", "Romania"}},
+    {"scalene", {"scalene", "Scalene", "scalene triangle", "a scalene triangle"},
+     {"isosceles", "equilateral", "right", "obtuse", "acute", "isosceles triangle", "equilateral triangle",
+      "right triangle", "obtuse triangle", "acute triangle", "an acute triangle", "scale", "irregular"}},
+    {"Ottawa", {"Ottawa", "Ottowa"},
+     {"Toronto", "Montreal", "Vancouver", "Quebec", "Ontario", "Calgary", "Edmonton", "Winnipeg", "Halifax"}},
+    {"Napoleon", {"Napoleon", "Bonaparte", "Emperor Napoleon", "napolean", "Napoleon Bonaparte", "Napoleon I",
+                  "Napoleon Bonapart"},
+     {"Wellington", "Louis XIV", "Charlemagne", "Louis XVI", "Louis XVIII", "Caesar", "Napoleon III", "Napoleon II",
+      "Louis Napoleon", "Louis Bonaparte", "Joseph Bonaparte", "Josephine"}},
+    {"sonnet", {"sonnet", "a sonnet", "sonnets"},
+     {"limerick", "haiku", "ballad", "sonata", "a sonata", "ode", "an ode", "sestet", "octet", "couplet", "quatrain",
+      "elegy", "verse", "stanza", "villanelle"}},
+    {"puppy", {"puppy", "a puppy", "puppies", "pup"},
+     {"kitten", "dog", "cub", "calf", "doggy", "foal", "lamb", "kid", "chick", "joey", "kit", "fawn", "piglet", "a cub",
+      "a kit"}},
+    {"no", {"no", "No"},
+     {"maybe", "yes", "on", "not", "nay"}},
+    {"Z", {"Z", "z"},
+     {"Y", "A", "X"}},
+    {"white", {"white", "White"},
+     {"blue", "red", "black", "gold", "silver", "green", "yellow"}},
+    {"blue", {"blue", "Blue"},
+     {"yellow", "indigo", "violet", "red", "orange", "purple", "green"}},
+    {"singer", {"singer", "a singer", "singers"},
+     {"dancer", "sing", "song", "drummer", "pianist", "musician", "songwriter", "choir", "singing", "a dancer"}},
+    {"after", {"after", "After"},
+     {"later", "behind", "next", "since", "before", "then", "past", "ago"}},
+    {"globe", {"globe", "a globe", "the globe"},
+     {"map", "a map", "atlas", "an atlas", "ball", "sphere", "model", "the map"}},
+    {"Liberty", {"Liberty", "liberty", "Liberty Bell", "the Liberty Bell"},
+     {"Freedom", "Justice", "Union", "Victory", "Independence", "Freedom Bell", "the Freedom Bell", "Victory Bell",
+      "the Victory Bell", "Justice Bell", "Union Bell", "Peace Bell"}},
+    {"Lincoln", {"Lincoln", "Abraham Lincoln", "Abe Lincoln", "Lincon"},
+     {"Washington", "Jefferson", "Roosevelt", "Kennedy", "Franklin", "Grant", "Jackson", "Hamilton", "Adams",
+      "Johnson"}},
+    {"sketch", {"sketch", "a sketch", "sketches"},
+     {"painting", "drawing", "print", "collage", "doodle", "draft", "outline", "etching", "scribble", "a doodle",
+      "a drawing", "a draft"}},
+    {"conductor", {"conductor", "the conductor", "a conductor"},
+     {"composer", "drummer", "singer", "pianist", "director", "leader", "maestro", "violinist", "the composer",
+      "a composer"}},
+    {"tadpole", {"tadpole", "a tadpole", "tadpoles", "polliwog", "pollywog"},
+     {"caterpillar", "froglet", "toad", "fish", "larva", "minnow", "newt", "egg", "frogspawn"}},
+    {"brain", {"brain", "the brain", "Brain", "brains"},
+     {"skull", "heart", "lungs", "nerves", "head", "spine", "mind", "the heart", "the skull", "the mind", "the spine",
+      "the nerves"}},
+    {"Washington, D.C.", {"Washington, D.C.", "Washington", "Washington DC", "Washington D.C.", "DC", "D.C."},
+     {"New York", "Philadelphia", "Boston", "Chicago", "Baltimore", "Richmond", "Annapolis", "Atlanta",
+      "Washington State", "Los Angeles"}},
+    {"France", {"France", "the French", "france", "French"},
+     {"England", "Britain", "Spain", "Italy", "Germany", "Greece", "the English", "the British", "the Dutch",
+      "the Greeks", "the Spanish", "Holland", "Canada"}},
+    {"purple", {"purple", "violet", "Purple"},
+     {"brown", "pink", "green", "orange", "magenta", "maroon", "indigo", "lavender", "lilac", "black"}},
+    {"lava", {"lava", "Lava"},
+     {"magma", "ash", "rock", "smoke", "steam", "mud", "sand"}},
+    {"Austin", {"Austin", "austin"},
+     {"Houston", "Dallas", "San Antonio", "El Paso", "Fort Worth", "Boston", "Augusta", "Albany", "Atlanta",
+      "Lubbock"}},
+    {"pharaoh", {"pharaoh", "the pharaoh", "a pharaoh", "pharaohs", "pharoah"},
+     {"emperor", "king", "sultan", "tsar", "Ramses", "Caesar", "sphinx", "queen", "prince", "the king", "an emperor"}},
+    {"kiln", {"kiln", "a kiln", "the kiln", "kilns"},
+     {"furnace", "oven", "stove", "fire", "forge", "a furnace", "an oven", "the oven", "the stove", "kettle"}},
+    {"trombone", {"trombone", "the trombone", "a trombone"},
+     {"trumpet", "tuba", "horn", "saxophone", "baritone", "euphonium", "sousaphone", "bassoon", "french horn",
+      "the tuba", "a trumpet", "the trumpet", "cornet", "bugle"}},
+    {"friction", {"friction", "Friction"},
+     {"gravity", "magnetism", "pressure", "inertia", "drag", "air resistance", "tension", "motion", "momentum", "force",
+      "resistance"}},
+    {"Madrid", {"Madrid", "madrid"},
+     {"Barcelona", "Seville", "Valencia", "Lisbon", "Malaga", "Bilbao", "Granada", "Toledo", "Spain"}},
+    {"best", {"best", "Best"},
+     {"goodest", "better", "bestest", "good", "most", "the most", "least", "the least", "worst", "the worst",
+      "the better", "gooder", "well"}},
+    {"glossary", {"glossary", "a glossary", "the glossary"},
+     {"index", "dictionary", "contents", "appendix", "thesaurus", "table of contents", "an index", "the index",
+      "bibliography", "the appendix"}},
+    {"Latin", {"Latin", "latin"},
+     {"Italian", "Greek", "Roman", "English", "French", "Spanish", "Hebrew", "Latvian"}},
+    {"canvas", {"canvas", "a canvas", "the canvas", "canvases"},
+     {"paper", "wood", "leather", "glass", "cotton", "linen", "silk", "cardboard", "burlap", "wool", "denim"}},
     {"personification", {"personification", "Personification"},
-     {"simile", "metaphor", "personify", "onomatopoeia", "hyperbole"}},
-    {"octave", {"octave", "an octave", "the octave"}, {"scale", "octet", "chord", "eighth"}},
+     {"simile", "metaphor", "personify", "onomatopoeia", "hyperbole", "alliteration", "impersonation", "personality",
+      "personified", "imagery", "idiom"}},
+    {"octave", {"octave", "an octave", "the octave", "octaves"},
+     {"scale", "octet", "chord", "eighth", "interval", "semitone", "tone", "step", "fifth", "the scale", "a scale",
+      "an octet", "a chord", "an eighth", "the eighth"}},
 };
 
 // Every typed question of the file has its row, every row its question,
@@ -138,6 +213,73 @@ TEST_F(QuestionSetFairness, TypedAnswersJudgeTheNaturalFormsRightAndTheWrongOnes
     }
     for (const auto& [answer, row] : rows)
         EXPECT_EQ(used.count(answer), 1u) << "a row for no typed question: " << answer;
+}
+
+// The answer as the explanation names it: each place the answer's first word
+// stands, with the capitalised words around it up to a punctuation mark
+// ("Napoleon Bonaparte lost ...", "The Liberty Bell is ...").
+std::vector<std::string> NamedInExplanation(const TString& answer, const TString& explanation)
+{
+    struct Token {
+        std::string word;
+        bool cutBefore = false, cutAfter = false;
+    };
+    auto token = [](std::string text) {
+        Token t;
+        t.cutBefore = !text.empty() && std::string("'(").find(text.front()) != std::string::npos;
+        if (t.cutBefore)
+            text.erase(0, 1);
+        while (!text.empty() && std::string(".,;:!?')").find(text.back()) != std::string::npos) {
+            text.pop_back();
+            t.cutAfter = true;
+        }
+        t.word = text;
+        return t;
+    };
+    std::vector<Token> tokens;
+    std::istringstream in(explanation.c_str());
+    for (std::string text; in >> text;)
+        tokens.push_back(token(text));
+    std::istringstream answerIn(answer.c_str());
+    std::string first;
+    answerIn >> first;
+    first = Lower(token(first).word);
+    auto capital = [](const Token& t) {
+        return !t.word.empty() && std::isupper(static_cast<unsigned char>(t.word[0]));
+    };
+    std::vector<std::string> names;
+    for (size_t at = 0; at < tokens.size(); ++at) {
+        if (first.empty() || Lower(tokens[at].word) != first)
+            continue;
+        size_t from = at, to = at;
+        while (from > 0 && !tokens[from].cutBefore && !tokens[from - 1].cutAfter && capital(tokens[from - 1]))
+            --from;
+        while (to + 1 < tokens.size() && !tokens[to].cutAfter && !tokens[to + 1].cutBefore && capital(tokens[to + 1]))
+            ++to;
+        std::string name = tokens[from].word;
+        for (size_t k = from + 1; k <= to; ++k)
+            name += " " + tokens[k].word;
+        names.push_back(name);
+    }
+    return names;
+}
+
+// A player who answers with the name as the explanation gives it is right:
+// "Napoleon Bonaparte" for Napoleon, "Abraham Lincoln" for Lincoln.
+TEST_F(QuestionSetFairness, TypedAnswersTakeTheFullerNameTheExplanationGives)
+{
+    int named = 0;
+    for (QBase* record : All()) {
+        int64_t number = 0;
+        if (!dynamic_cast<QOpenAnswer*>(record) || ReadWholeNumber(record->correct, number))
+            continue;
+        SCOPED_TRACE(record->question.c_str());
+        for (const std::string& name : NamedInExplanation(UnescapeMarkup(record->correct), record->explanation)) {
+            EXPECT_TRUE(QWOpenAnswer::Matches(*record, TString(name.c_str()))) << "refused: " << name;
+            named += name.find(' ') != std::string::npos;
+        }
+    }
+    EXPECT_GE(named, 3);
 }
 
 // Lower-cased words of letters, digits and apostrophes; the quotes around

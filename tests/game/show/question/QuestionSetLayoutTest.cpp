@@ -1,8 +1,9 @@
 // The game's own question file laid out as the show lays it out, with the
 // chalk font the build makes: the font draws every character of the texts,
 // every question and explanation fits its chalkboard without shrinking past
-// a readable size, and every option of a multiple-choice question fits its
-// button on one line (the answer window built from its own script).
+// a readable size, every option of a multiple-choice question fits its
+// button on one line, and every accepted form of a typed answer fits the
+// answer line (the answer windows built from their own scripts).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,7 +15,9 @@
 
 #include "game/base/MTRandom.h"
 #include "game/show/answer/QWMult.h"
+#include "game/show/answer/QWOpenAnswer.h"
 #include "game/show/question/QuestionDB.h"
+#include "game/show/screens/CustomTextEdit.h"
 #include "game/show/screens/QShow.h"
 #include "game/show/screens/QShowPic.h"
 #include "game/stage/KText.h"
@@ -26,6 +29,7 @@
 #include "render/VecFont.h"
 #include "ui/HostedScriptSupport.h"
 #include "ui/Text.h"
+#include "ui/TextEdit.h"
 
 using namespace KQuestion;
 
@@ -64,7 +68,7 @@ protected:
     void SetUp() override
     {
         HostedScriptFixture::SetUp();
-        for (const char* script : {"scripts/QWindow.lua", "scripts/QWMult.lua"})
+        for (const char* script : {"scripts/QWindow.lua", "scripts/QWMult.lua", "scripts/QWEnterAns.lua"})
             AddAsset(script, ReadFile(kSource + script));
         mFace = ReadFile(kBuilt + QShow::kFont);
         ASSERT_FALSE(mFace.empty()) << "the build makes " << QShow::kFont;
@@ -89,6 +93,24 @@ protected:
         std::unique_ptr<TTextLayout> layout = KTex::KText::LayOut(
             text, TString(QShow::kFont), size, box.width, box.height, QShow::kLayoutOption, true, nullptr);
         return layout && KTex::KText::FitsBox(*layout, box.width, box.height) ? size : 0;
+    }
+
+    // The records of one kind, by number.
+    template <class Record>
+    static std::vector<std::pair<int32_t, Record*>> Records()
+    {
+        std::vector<std::pair<int32_t, Record*>> records;
+        for (int32_t n = 0; n < sDb->GetCount(); ++n)
+            if (auto* record = dynamic_cast<Record*>(sDb->GetQuestion(n)))
+                records.emplace_back(n, record);
+        return records;
+    }
+    // Whether the text window shows its text whole on one line.
+    static bool OnOneLine(TText& text)
+    {
+        const TTextLayout* layout = text.GetLayout();
+        return layout && layout->GetLineCount() == 1 &&
+               KTex::KText::FitsBox(*layout, text.GetWidth(), text.GetHeight());
     }
 
     static MTRandom* sRandom;
@@ -149,21 +171,39 @@ TEST_F(QuestionSetLayout, EveryQuestionAndExplanationFitsItsChalkboard)
 TEST_F(QuestionSetLayout, EveryOptionFitsItsButtonOnOneLine)
 {
     int checked = 0;
-    for (int32_t n = 0; n < sDb->GetCount(); ++n) {
-        auto* mult = dynamic_cast<QMult*>(sDb->GetQuestion(n));
-        if (!mult)
-            continue;
+    for (const auto& [n, mult] : Records<QMult>()) {
         SCOPED_TRACE(std::to_string(n) + ": " + mult->question.c_str());
         auto window = std::make_unique<QWMult>(*mult);
         for (size_t option = 0; option < mult->answers.size(); ++option) {
             const std::string name = "txt_opt" + std::to_string(option);
             auto* text = TWindow::Cast<TText>(window->FindChild(TString(name.c_str())));
             ASSERT_NE(text, nullptr) << name;
-            ASSERT_NE(text->GetLayout(), nullptr) << name;
             EXPECT_STREQ(text->GetText().c_str(), mult->answers[option].c_str());
-            EXPECT_EQ(text->GetLayout()->GetLineCount(), 1) << mult->answers[option].c_str();
-            EXPECT_TRUE(KTex::KText::FitsBox(*text->GetLayout(), text->GetWidth(), text->GetHeight()))
-                << mult->answers[option].c_str();
+            EXPECT_TRUE(OnOneLine(*text)) << mult->answers[option].c_str();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The answer line is the only limit on a typed answer's accepted forms: each
+// is no longer than the line's text edit takes and is seen whole on it.
+TEST_F(QuestionSetLayout, EveryAcceptedTypedAnswerFitsTheAnswerLine)
+{
+    ASSERT_TRUE(RegisterCustomTextEdit(mManager.get()));
+    int checked = 0;
+    for (const auto& [n, typed] : Records<QOpenAnswer>()) {
+        SCOPED_TRACE(std::to_string(n) + ": " + typed->question.c_str());
+        auto window = std::make_unique<QWOpenAnswer>(*typed);
+        auto* line = TWindow::Cast<TTextEdit>(window->FindChild(TString("txt_enterAnswer")));
+        ASSERT_NE(line, nullptr);
+        for (const TString& form :
+             {UnescapeMarkup(typed->correct), typed->alternate1, typed->alternate2, typed->alternate3}) {
+            if (form.IsEmpty())
+                continue;
+            EXPECT_LE(int32_t(form.Length()), line->GetMaxLength()) << form.c_str();
+            line->SetText(form);
+            EXPECT_TRUE(OnOneLine(*line)) << form.c_str();
             ++checked;
         }
     }

@@ -20,6 +20,8 @@
 
 #include "ShippedQuestionsFixture.h"
 #include "game/show/AnswerMatch.h"
+#include "game/show/NumberWords.h"
+#include "game/show/answer/QWOpenAnswer.h"
 #include "game/base/MTRandom.h"
 #include "game/show/question/QuestionDB.h"
 #include "platform/StringTable.h"
@@ -65,22 +67,22 @@ std::string Normalised(const TString& text)
 
 class QuestionSet : public ShippedQuestionsFixture {};
 
-// A number in digits, or in words up to 99 ("forty-two").
-std::vector<std::string> NumberForms(int n)
+// A number up to 99 in words as a player types them: "forty-two", "forty
+// two" and "fortytwo".
+std::vector<std::string> SpelledNumber(int n)
 {
     static const char* const kOnes[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
                                         "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen",
                                         "seventeen", "eighteen", "nineteen"};
     static const char* const kTens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty",
                                         "ninety"};
-    std::vector<std::string> forms = {std::to_string(n)};
     if (n < 20)
-        forms.push_back(kOnes[n]);
-    else if (n < 100 && n % 10 == 0)
-        forms.push_back(kTens[n / 10]);
-    else if (n < 100)
-        for (const char* joint : {"-", " "})
-            forms.push_back(std::string(kTens[n / 10]) + joint + kOnes[n % 10]);
+        return {kOnes[n]};
+    if (n % 10 == 0)
+        return {kTens[n / 10]};
+    std::vector<std::string> forms;
+    for (const char* joint : {"-", " ", ""})
+        forms.push_back(std::string(kTens[n / 10]) + joint + kOnes[n % 10]);
     return forms;
 }
 
@@ -111,6 +113,37 @@ bool WritesTimesAsX(const std::string& text)
     return false;
 }
 
+// Every text that is form with one slip in one of its words: a letter
+// missing, doubled, or swapped with the next one.
+struct Slip {
+    std::string text;
+    std::string word; // the slipped word
+};
+std::vector<Slip> Slips(const std::string& form)
+{
+    std::vector<Slip> slips;
+    size_t start = 0;
+    for (size_t end = 0; end <= form.size(); ++end) {
+        if (end < form.size() && std::isalpha(static_cast<unsigned char>(form[end])))
+            continue;
+        const std::string before = form.substr(0, start), word = form.substr(start, end - start),
+                          after = form.substr(end);
+        for (size_t i = 0; i < word.size(); ++i) {
+            std::string missing = word, doubled = word, swapped = word;
+            missing.erase(i, 1);
+            doubled.insert(i, 1, word[i]);
+            slips.push_back({before + missing + after, missing});
+            slips.push_back({before + doubled + after, doubled});
+            if (i + 1 < word.size() && word[i] != word[i + 1]) {
+                std::swap(swapped[i], swapped[i + 1]);
+                slips.push_back({before + swapped + after, swapped});
+            }
+        }
+        start = end + 1;
+    }
+    return slips;
+}
+
 } // namespace
 
 TEST_F(QuestionSet, TheStringTableNamesTheFileAndEveryElementLoads)
@@ -132,37 +165,54 @@ TEST_F(QuestionSet, TheStringTableNamesTheFileAndEveryElementLoads)
     EXPECT_EQ(size_t(sDb->GetCount()), elements);
 }
 
-// The matcher forgives a slip in every three characters, and a slipped
-// digit or number word is another number: a typed answer that is a number
-// takes no number near it, in digits or in words.
-TEST_F(QuestionSet, TypedNumbersTakeNoOtherNumber)
+// A typed answer that is a number takes that number, in digits or words,
+// and a slip in a word ("fity-four", "fiftyfuor"), but no other number from
+// 0 to 99: not in digits, not in words, not in words with a letter missing
+// ("fourty-four" for 54, "twenty-fiv" for 26). It needs no alternate for
+// its words.
+TEST_F(QuestionSet, TypedNumbersTakeTheirNumberWithASlipAndNoOtherNumber)
 {
+    // A word of two letters takes no slip; these are as near another
+    // number word as their own and read as no number.
+    const std::set<std::string> kAmbiguous = {"sixt", "sixy", "sevent", "seveny", "eightt"};
     int numbers = 0;
     for (QBase* record : All()) {
-        if (!dynamic_cast<QOpenAnswer*>(record))
-            continue;
-        std::string digits;
-        for (const char* c = record->correct.c_str(); *c; ++c)
-            if (*c != ',')
-                digits += *c;
-        if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+        int64_t n = -1;
+        if (!dynamic_cast<QOpenAnswer*>(record) || !ReadWholeNumber(record->correct, n) || n > 99)
             continue;
         ++numbers;
         SCOPED_TRACE(Str(record->question));
-        const int n = std::stoi(digits);
-        std::vector<TString> accepted = {record->correct};
-        for (const TString* alternate : {&record->alternate1, &record->alternate2, &record->alternate3})
-            if (!alternate->IsEmpty())
-                accepted.push_back(*alternate);
-        for (int other = std::max(0, n - 30); other <= n + 30; ++other) {
+        auto right = [&](const std::string& typed) { return QWOpenAnswer::Matches(*record, TString(typed.c_str())); };
+        for (const TString* alternate : {&record->alternate1, &record->alternate2, &record->alternate3}) {
+            int64_t same = -1;
+            EXPECT_FALSE(ReadWholeNumber(*alternate, same) && same == n) << "an alternate repeats the number";
+        }
+        const std::vector<std::string> own = SpelledNumber(int(n));
+        EXPECT_TRUE(right(std::to_string(n)));
+        for (const std::string& form : own) {
+            EXPECT_TRUE(right(form)) << form;
+            for (const Slip& slip : Slips(form))
+                EXPECT_EQ(right(slip.text), slip.word.size() >= 3 && !kAmbiguous.count(slip.word)) << slip.text;
+        }
+        for (int other = 0; other <= 99; ++other) {
             if (other == n)
                 continue;
-            for (const std::string& form : NumberForms(other))
-                for (const TString& answer : accepted)
-                    EXPECT_FALSE(AnswerMatches(TString(form.c_str()), answer)) << form << " for " << answer.c_str();
+            EXPECT_FALSE(right(std::to_string(other))) << other;
+            for (const std::string& form : SpelledNumber(other)) {
+                EXPECT_FALSE(right(form)) << form;
+                for (size_t i = 0; i < form.size(); ++i) {
+                    std::string missing = form;
+                    missing.erase(i, 1);
+                    // "eighty" less its y is the right "eight"
+                    if (std::isalpha(static_cast<unsigned char>(form[i])) &&
+                        std::find(own.begin(), own.end(), missing) == own.end()) {
+                        EXPECT_FALSE(right(missing)) << missing;
+                    }
+                }
+            }
         }
     }
-    EXPECT_GT(numbers, 0);
+    EXPECT_GE(numbers, 10);
 }
 
 // Enough questions that a player meets few repeats for weeks: every board
@@ -328,14 +378,11 @@ TEST_F(QuestionSet, EveryQuestionIsAnswerableAndHasWrongAnswers)
             EXPECT_EQ(Str(record->incorrect1).size(), truth->answerIsTrue ? 5u : 4u);
         } else if (dynamic_cast<QOpenAnswer*>(record)) {
             kinds.insert("typed");
-            // short enough to type into the answer box
             std::vector<TString> accepted = {record->correct};
             for (const TString* alternate : {&record->alternate1, &record->alternate2, &record->alternate3})
                 if (!alternate->IsEmpty())
                     accepted.push_back(*alternate);
             typedWithAlternates += accepted.size() > 1;
-            for (const TString& answer : accepted)
-                EXPECT_LE(answer.Length(), 16u);
             // no wrong answer of a classmate passes for a right one
             for (const TString* incorrect : {&record->incorrect1, &record->incorrect2, &record->incorrect3}) {
                 for (const TString& answer : accepted) {
