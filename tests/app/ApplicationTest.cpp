@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "platform/Timer.h"
 #include "render/DisplayHost.h"
 #include "sound/SoundManager.h"
+#include "support/ScopedHook.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowScript.h"
 
@@ -82,6 +84,7 @@ protected:
         ASSERT_FALSE(mTemp.empty());
         setenv("XDG_DATA_HOME", mTemp.c_str(), 1);
         SetCommandLineText(TString());
+        mTimer.emplace(&SetTimerSource, nullptr);
     }
     void TearDown() override
     {
@@ -89,13 +92,16 @@ protected:
         std::string command = "rm -rf '" + mTemp + "'";
         ASSERT_EQ(system(command.c_str()), 0);
         SetCommandLineText(TString());
-        SetTimerSource(nullptr);
+        mTimer.reset();
         SetApplicationClock(nullptr);
         OsResetMessageState();
     }
 
     std::string mFolder;
     std::string mTemp;
+    // The application installs its own time source: the one before is put
+    // back whatever a test left.
+    std::optional<TScopedHook<TimerSource>> mTimer;
 };
 
 // Sets a flag when deleted.
