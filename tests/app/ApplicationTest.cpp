@@ -18,6 +18,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/PlatformApp.h"
+#include "os/system/Folders.h"
 #include "os/system/Process.h"
 #include "os/system/Time.h"
 #include "os/window/MessageQueue.h"
@@ -148,7 +149,7 @@ TEST_F(ApplicationTest, ObjectFindsItsFoldersAndFreesItsManagers)
     ASSERT_EQ(chdir(mTemp.c_str()), 0);
     std::string startup = CurrentFolder();
     std::string executable = OsExecutablePath();
-    std::string module = executable.substr(0, executable.rfind('/') + 1);
+    std::string module = OsExecutableFolder();
 
     TPlatformApp* app = CreateApplication("-pq=1 --multiple", 1, true);
     ASSERT_NE(app, nullptr);
