@@ -186,9 +186,9 @@ bool IsHostMuted()
     return gBridge.muted;
 }
 
-void SetHostBridgeClock(uint32_t (*clock)())
+HostBridgeClock SetHostBridgeClock(HostBridgeClock clock)
 {
-    gClock = clock;
+    return gClock.exchange(clock);
 }
 
 void ResetHostBridge()

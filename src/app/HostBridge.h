@@ -51,10 +51,11 @@ OsWindow GetHostWindow();
 // Whether the bridge has silenced the sound.
 bool IsHostMuted();
 
-// Tests: the clock for pause times (null: OsTimeMs), a reset of all bridge
-// state to its start values, and a window that stands in for the host (the
-// stand-in window layer has no parent windows, so RecordParentWindow always
-// records none).
-void SetHostBridgeClock(uint32_t (*clock)());
+// Tests: the clock for pause times (null: OsTimeMs; answers the one it
+// replaced), a reset of all bridge state to its start values, and a window
+// that stands in for the host (the stand-in window layer has no parent
+// windows, so RecordParentWindow always records none).
+using HostBridgeClock = uint32_t (*)();
+HostBridgeClock SetHostBridgeClock(HostBridgeClock clock);
 void ResetHostBridge();
 void SetHostWindow(OsWindow window);

@@ -11,6 +11,7 @@
 #include "app/AppDisplayHost.h"
 #include "app/AppText.h"
 #include "app/HostBridge.h"
+#include "os/system/Folders.h"
 #include "os/system/Instance.h"
 #include "os/system/Process.h"
 #include "os/system/Time.h"
@@ -120,12 +121,10 @@ TPlatformApp::TPlatformApp(const char* commandLine, int32_t, bool allowMultiple)
     SetCommandLineText(commandLine ? commandLine : "");
 
     TAppFolders& folders = mFolders;
-    std::string executable = OsExecutablePath();
-    folders.executable = executable.c_str();
+    folders.executable = OsExecutablePath().c_str();
     folders.startup = CurrentFolder();
-    size_t slash = executable.rfind('/');
-    if (slash != std::string::npos) {
-        folders.module = executable.substr(0, slash + 1).c_str();
+    if (std::string folder = OsExecutableFolder(); !folder.empty()) {
+        folders.module = folder.c_str();
     } else {
         folders.module = folders.startup;
         if (folders.module.IsEmpty() || folders.module[folders.module.Length() - 1] != '/')

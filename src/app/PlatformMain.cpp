@@ -10,6 +10,7 @@
 #include "app/Application.h"
 #include "app/HostBridge.h"
 #include "app/PlatformApp.h"
+#include "os/system/Folders.h"
 #include "os/system/Memory.h"
 #include "os/system/Process.h"
 #include "os/system/Thread.h"
@@ -100,9 +101,8 @@ int PlatformMain(const char* commandLine, int32_t showCommand, TGameMain gameMai
     char* line = buffer.data();
     void* hookWindow = nullptr;
     TMainCleanup cleanup;
-    std::string executable = OsExecutablePath();
-    if (size_t slash = executable.rfind('/'); slash != std::string::npos) {
-        if (OsTestHookFn hook = OsLoadTestHook(executable.substr(0, slash + 1) + kTestHookLibrary))
+    if (std::string folder = OsExecutableFolder(); !folder.empty()) {
+        if (OsTestHookFn hook = OsLoadTestHook(folder + kTestHookLibrary))
             hookWindow = hook(&line);
     }
     TString cmd = line ? line : "";

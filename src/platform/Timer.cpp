@@ -26,7 +26,7 @@ uint32_t GetTimer()
     return OsTimeMs() - StartTime();
 }
 
-void SetTimerSource(uint32_t (*source)())
+TimerSource SetTimerSource(TimerSource source)
 {
-    gSource.store(source, std::memory_order_release);
+    return gSource.exchange(source, std::memory_order_acq_rel);
 }

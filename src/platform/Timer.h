@@ -5,6 +5,8 @@
 // Compare two readings by signed difference.
 uint32_t GetTimer();
 
-// Replaces the time source (tests); the source's value is returned as the
-// application time unchanged. Null restores the real clock.
-void SetTimerSource(uint32_t (*source)());
+// Replaces the time source (the application; tests) and answers the one it
+// replaced; the source's value is returned as the application time
+// unchanged. Null restores the real clock.
+using TimerSource = uint32_t (*)();
+TimerSource SetTimerSource(TimerSource source);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/PlatformApp.h"
+#include "os/system/Folders.h"
 #include "os/system/Process.h"
 #include "os/system/Time.h"
 #include "os/window/MessageQueue.h"
@@ -30,6 +32,7 @@
 #include "platform/Timer.h"
 #include "render/DisplayHost.h"
 #include "sound/SoundManager.h"
+#include "support/ScopedHook.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowScript.h"
 
@@ -82,6 +85,7 @@ protected:
         ASSERT_FALSE(mTemp.empty());
         setenv("XDG_DATA_HOME", mTemp.c_str(), 1);
         SetCommandLineText(TString());
+        mTimer.emplace(&SetTimerSource, nullptr);
     }
     void TearDown() override
     {
@@ -89,13 +93,16 @@ protected:
         std::string command = "rm -rf '" + mTemp + "'";
         ASSERT_EQ(system(command.c_str()), 0);
         SetCommandLineText(TString());
-        SetTimerSource(nullptr);
+        mTimer.reset();
         SetApplicationClock(nullptr);
         OsResetMessageState();
     }
 
     std::string mFolder;
     std::string mTemp;
+    // The application installs its own time source: the one before is put
+    // back whatever a test left.
+    std::optional<TScopedHook<TimerSource>> mTimer;
 };
 
 // Sets a flag when deleted.
@@ -142,7 +149,7 @@ TEST_F(ApplicationTest, ObjectFindsItsFoldersAndFreesItsManagers)
     ASSERT_EQ(chdir(mTemp.c_str()), 0);
     std::string startup = CurrentFolder();
     std::string executable = OsExecutablePath();
-    std::string module = executable.substr(0, executable.rfind('/') + 1);
+    std::string module = OsExecutableFolder();
 
     TPlatformApp* app = CreateApplication("-pq=1 --multiple", 1, true);
     ASSERT_NE(app, nullptr);

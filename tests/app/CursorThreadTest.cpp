@@ -13,6 +13,7 @@
 #include "platform/Timer.h"
 #include "support/Patience.h"
 #include "support/RefusedThreads.h"
+#include "support/ScopedHook.h"
 #include "ui/WindowManager.h"
 
 namespace {
@@ -56,7 +57,6 @@ protected:
         delete app;
         OsDestroyWindow(window);
         OsResetMessageState();
-        SetTimerSource(nullptr);
     }
 
     // Waits until the thread has finished `count` more passes: with two, one
@@ -77,7 +77,7 @@ protected:
 
 TEST_F(CursorThreadTest, ARefusedThreadIsLoggedAndTheIdlePollTakesItsPlace)
 {
-    SetTimerSource(CursorClock);
+    TScopedHook clock(&SetTimerSource, CursorClock);
     RegisterSystemCursor();
     ASSERT_TRUE(platform->SetCursorImageFile(kSystemCursorName, 2, 2));
     platform->MoveMouse(30, 40);

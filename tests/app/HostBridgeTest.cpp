@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "app/HostBridge.h"
@@ -11,6 +12,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Timer.h"
 #include "sound/SoundManager.h"
+#include "support/ScopedHook.h"
 
 namespace {
 
@@ -21,12 +23,13 @@ protected:
 
     TPlatformApp* app = nullptr;
     TSoundManager* sound = nullptr;
+    std::optional<TScopedHook<HostBridgeClock>> mClock;
 
     void SetUp() override
     {
         now = 5000;
         ResetHostBridge();
-        SetHostBridgeClock(&Clock);
+        mClock.emplace(&SetHostBridgeClock, &Clock);
         OsResetMessageState();
         app = new TPlatformApp("", 0, true);
         sound = new TSoundManager();
@@ -38,12 +41,18 @@ protected:
     {
         delete app;
         ResetHostBridge();
-        SetHostBridgeClock(nullptr);
+        mClock.reset();
         OsResetMessageState();
     }
 
     float Volume() { return sound->GetGroupVolume(-1); }
 };
+
+TEST_F(HostBridge, ItsClockHookAnswersTheClockItReplaced)
+{
+    EXPECT_EQ(SetHostBridgeClock(nullptr), &Clock);
+    EXPECT_EQ(SetHostBridgeClock(&Clock), nullptr);
+}
 
 TEST_F(HostBridge, OffItDoesNothing)
 {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/EventPump.h"
@@ -29,6 +30,7 @@
 #include "render/Platform.h"
 #include "render/TestTexture.h"
 #include "render/TextureRef.h"
+#include "support/ScopedHook.h"
 
 class PumpFixture : public ::testing::Test {
 protected:
@@ -39,15 +41,17 @@ protected:
     TPlatform* platform = nullptr;
     OsWindow window = nullptr;
     OsWindow parent = nullptr;
+    std::optional<TScopedHook<TimerSource>> timerClock;
+    std::optional<TScopedHook<HostBridgeClock>> bridgeClock;
 
     void SetUp() override
     {
         now = 100000;
         OsSetMessageClock(&Clock);
-        SetTimerSource(&Clock);
+        timerClock.emplace(&SetTimerSource, &Clock);
         OsResetMessageState();
         ResetHostBridge();
-        SetHostBridgeClock(&Clock);
+        bridgeClock.emplace(&SetHostBridgeClock, &Clock);
         SetCommandLineText("");
 
         app = new TPlatformApp("", 0, true);
@@ -87,9 +91,9 @@ protected:
             OsDestroyWindow(parent);
         OsResetMessageState();
         OsSetMessageClock(nullptr);
-        SetTimerSource(nullptr);
+        timerClock.reset();
         ResetHostBridge();
-        SetHostBridgeClock(nullptr);
+        bridgeClock.reset();
         SetCommandLineText("");
     }
 

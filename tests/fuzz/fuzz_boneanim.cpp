@@ -14,6 +14,7 @@
 #include "game/stage/model/XElem.h"
 #include "platform/AssetNames.h"
 #include "platform/Timer.h"
+#include "support/ScopedHook.h"
 
 using namespace KScene;
 
@@ -72,7 +73,7 @@ void CheckPose(XElem& frame)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SetTimerSource(Now);
+    TScopedHook clock(&SetTimerSource, Now);
     RegisterMemoryFile(TString("fuzz/anims.xml"), size ? data : reinterpret_cast<const uint8_t*>(""),
                        uint32_t(size));
     std::shared_ptr<XElem> frame = MakeFrame();
@@ -127,6 +128,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     events->SkipAll();
     RegisterMemoryFile(TString("fuzz/anims.xml"), nullptr, 0);
-    SetTimerSource(nullptr);
     return 0;
 }

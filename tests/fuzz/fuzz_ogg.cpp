@@ -15,6 +15,7 @@
 #include "sound/SoundData.h"
 #include "sound/SoundInstance.h"
 #include "sound/SoundManager.h"
+#include "support/ScopedHook.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void Spool(const std::shared_ptr<TSound>& sound)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const uint8_t kNothing = 0;
-    SetTimerSource(&FuzzClock);
+    TScopedHook clock(&SetTimerSource, &FuzzClock);
     RegisterMemoryFile(TString("fuzz/sound.ogg"), size ? data : &kNothing, uint32_t(size));
     for (AudioBackend backend : {AudioBackend::Null, AudioBackend::None}) {
         TSoundManager manager;

@@ -106,7 +106,7 @@ TEST_F(Instance, APingRaisesTheWindowDuringThePump)
 
 TEST_F(Instance, TheLockDiesWithItsProcess)
 {
-    HelperProcess p = StartHelper({"claim-hold", name, "20000"}, true);
+    HelperProcess p = StartHelper({"claim-hold", name, "20000"}, HelperCapture::Stdout);
     ASSERT_GT(p.pid, 0);
     ASSERT_EQ(ReadLine(p.out), "10");
     EXPECT_EQ(OsClaimInstance(name), OsInstanceClaim::AlreadyRunning);

@@ -24,10 +24,13 @@ extern char** environ;
 
 struct HelperProcess {
     pid_t pid = -1;
-    int out = -1;  // read end of its stdout, when asked for
+    int out = -1;  // read end of its captured output, when asked for
 };
 
-inline HelperProcess StartHelper(const std::vector<std::string>& args, bool captureStdout = false)
+// Which of the helper's outputs the test reads.
+enum class HelperCapture { None, Stdout, Stderr };
+
+inline HelperProcess StartHelper(const std::vector<std::string>& args, HelperCapture capture = HelperCapture::None)
 {
     std::vector<char*> argv;
     static std::string helper = QUILLORY_OS_HELPER;
@@ -40,8 +43,8 @@ inline HelperProcess StartHelper(const std::vector<std::string>& args, bool capt
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     int fds[2] = {-1, -1};
-    if (captureStdout && pipe2(fds, O_CLOEXEC) == 0)
-        posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    if (capture != HelperCapture::None && pipe2(fds, O_CLOEXEC) == 0)
+        posix_spawn_file_actions_adddup2(&fa, fds[1], capture == HelperCapture::Stdout ? 1 : 2);
     if (posix_spawn(&p.pid, helper.c_str(), &fa, nullptr, argv.data(), environ) != 0)
         p.pid = -1;
     posix_spawn_file_actions_destroy(&fa);
@@ -77,6 +80,22 @@ inline std::string ReadLine(int fd)
     while (read(fd, &c, 1) == 1 && c != '\n')
         line.push_back(c);
     return line;
+}
+
+// Everything the descriptor gives until its end.
+inline std::string ReadAll(int fd)
+{
+    std::string text;
+    char chunk[256];
+    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        text.append(chunk, size_t(n));
+    }
+    return text;
 }
 
 inline std::string ReadFile(const std::string& path)

@@ -1,5 +1,6 @@
 // Threads of our own when the system refuses them: a logged refusal, never
-// an exception, and a started program that still runs.
+// an exception, and a started program that still runs; and the end of one
+// whose memory runs out.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -45,6 +46,23 @@ TEST(OsThread, AProgramStartsWithoutAThreadToReapIt)
     const std::string expected("1\0refused reaper\0", 17);
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(out) == expected; }, std::chrono::seconds(5)));
     unsetenv("QUILLORY_HELPER_OUT");
+}
+
+// A thread of ours whose body runs out of memory ends the program as the main
+// thread does: the message on standard error and in the log, exit code 255;
+// never std::terminate's abort.
+TEST(OsThread, AThreadThatRunsOutOfMemoryEndsTheProgramWith255)
+{
+    TempFolder temp;
+    ASSERT_FALSE(temp.path.empty());
+    const std::string log = temp.path + "/log";
+    HelperProcess helper = StartHelper({"thread-out-of-memory", log}, HelperCapture::Stderr);
+    ASSERT_GT(helper.pid, 0);
+    const std::string errors = ReadAll(helper.out);
+    EXPECT_EQ(WaitHelper(helper), 255) << "a signal, an abort among them, reads -1";
+    EXPECT_NE(errors.find("out of memory"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("terminate called"), std::string::npos) << errors;
+    EXPECT_EQ(ReadFile(log), "out of memory\n");
 }
 
 } // namespace

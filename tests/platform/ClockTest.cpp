@@ -1,7 +1,10 @@
 #include "platform/Clock.h"
 #include "platform/Timer.h"
+#include "support/ScopedHook.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -16,10 +19,17 @@ protected:
     void SetUp() override
     {
         gNow = 0;
-        SetTimerSource(FakeNow);
+        mClock.emplace(&SetTimerSource, FakeNow);
     }
-    void TearDown() override { SetTimerSource(nullptr); }
+    void TearDown() override { mClock.reset(); }
+
+    std::optional<TScopedHook<TimerSource>> mClock;
 };
+
+uint32_t OtherNow()
+{
+    return 77;
+}
 
 } // namespace
 
@@ -123,12 +133,19 @@ TEST_F(ClockTest, SurvivesTimerWrapAround)
     EXPECT_EQ(clock.GetTime(), 512u);
 }
 
+// A guard puts back the source it replaced, a nested one the outer one's.
 TEST(Timer, SourceInjectionAndRealClock)
 {
-    SetTimerSource(FakeNow);
     gNow = 1234;
-    EXPECT_EQ(GetTimer(), 1234u);
-    SetTimerSource(nullptr);
+    {
+        TScopedHook fake(&SetTimerSource, FakeNow);
+        EXPECT_EQ(GetTimer(), 1234u);
+        {
+            TScopedHook other(&SetTimerSource, OtherNow);
+            EXPECT_EQ(GetTimer(), 77u);
+        }
+        EXPECT_EQ(GetTimer(), 1234u);
+    }
     uint32_t a = GetTimer();
     uint32_t b = GetTimer();
     EXPECT_GE(int32_t(b - a), 0);

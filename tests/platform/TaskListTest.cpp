@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Clock.h"
 #include "platform/TaskList.h"
 #include "platform/Timer.h"
+#include "support/ScopedHook.h"
 
 namespace {
 
@@ -21,9 +23,11 @@ protected:
     void SetUp() override
     {
         gNow = 10000;
-        SetTimerSource(&FakeNow);
+        mClock.emplace(&SetTimerSource, &FakeNow);
     }
-    void TearDown() override { SetTimerSource(nullptr); }
+    void TearDown() override { mClock.reset(); }
+
+    std::optional<TScopedHook<TimerSource>> mClock;
 };
 
 // What the probe tasks did, shared by a test and its tasks.

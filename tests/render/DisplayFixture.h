@@ -88,6 +88,7 @@ protected:
     OsWindow window = nullptr;
     TPlatform* platform = nullptr;
     std::optional<TScopedHook<TPlatform::TSleepHook>> sleepHook;
+    std::optional<TScopedHook<TimerSource>> timerClock;
 
     void SetUp() override
     {
@@ -97,7 +98,7 @@ protected:
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
         now = 1000;
         sleeps.clear();
-        SetTimerSource(Clock);
+        timerClock.emplace(&SetTimerSource, Clock);
         OsSetMessageClock(Clock);
         OsResetMessageState();
         SetCommandLineText("");
@@ -143,7 +144,7 @@ protected:
         OsDestroyWindow(window);
         OsResetMessageState();
         OsSetMessageClock(nullptr);
-        SetTimerSource(nullptr);
+        timerClock.reset();
         GfxSetMessageBoxHook(nullptr);
         GfxSetMessageBoxMode(GfxBoxMode::Auto);
         GfxInjectReset();

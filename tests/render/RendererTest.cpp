@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "render/TestTexture.h"
 #include "render/VertexList.h"
 #include "support/HeadlessDisplay.h"
+#include "support/ScopedHook.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -65,7 +67,7 @@ protected:
         ASSERT_FALSE(mLog.Path().empty());
         mLog.Restart(); // a fresh log for each case of a table
         gNow = 1000;
-        SetTimerSource(FakeTime);
+        mClock.emplace(&SetTimerSource, FakeTime);
         mDisplay = std::make_unique<THeadlessDisplay>();
         mRenderer = TRenderer::Get();
     }
@@ -73,12 +75,13 @@ protected:
     {
         mDisplay.reset();
         TRenderer::Shutdown();
-        SetTimerSource(nullptr);
+        mClock.reset();
     }
 
     TTempLogFolder mLog{"renderertest"};
     std::unique_ptr<THeadlessDisplay> mDisplay;
     TRenderer* mRenderer = nullptr;
+    std::optional<TScopedHook<TimerSource>> mClock;
 };
 
 // Each step: the call, its expected result (for Begin calls), and the log line

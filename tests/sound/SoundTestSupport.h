@@ -8,6 +8,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "sound/SoundInstance.h"
 #include "sound/SoundManager.h"
 #include "support/OggWriter.h"
+#include "support/ScopedHook.h"
 #include <vorbis/vorbisfile.h>
 #include <cstdio>
 #include <thread>
@@ -48,7 +50,7 @@ protected:
     void SetUp() override
     {
         gSoundTestNow = 100000;
-        SetTimerSource(&SoundTestClock);
+        mClock.emplace(&SetTimerSource, &SoundTestClock);
         mAssets = std::make_unique<TAssetManager>();
         SetAssetManager(mAssets.get());
     }
@@ -58,7 +60,7 @@ protected:
         for (auto& file : mFiles)
             RegisterMemoryFile(TString(file.first.c_str()), nullptr, 0);
         SetAssetManager(nullptr);
-        SetTimerSource(nullptr);
+        mClock.reset();
     }
 
     // A manager polled only by Step; backend None means no device.
@@ -115,6 +117,7 @@ protected:
     std::unique_ptr<TAssetManager> mAssets;
     std::unique_ptr<TSoundManager> mManager;
     std::map<std::string, std::vector<uint8_t>> mFiles;
+    std::optional<TScopedHook<TimerSource>> mClock;
 };
 
 // The whole stream decoded straight through vorbisfile (16-bit LE signed).

@@ -3,8 +3,9 @@
 
 // Installs a test hook for the guard's life and puts back the one it
 // replaced, so that a test that fails half-way leaves no hook set for the
-// next. `set` installs a hook and answers the one before (SetTextureLoader,
-// SetReplaceFileCalls, TPrefs::SetCommitHook, TPlatform::SetSleepHook).
+// next. `set` installs a hook and answers the one before (SetTimerSource,
+// SetHostBridgeClock, SetTextureLoader, SetReplaceFileCalls,
+// TPrefs::SetCommitHook, TPlatform::SetSleepHook).
 template <class T>
 class TScopedHook {
 public:

@@ -106,6 +106,25 @@ SYSTEM_CASES = [
      ["src/app/PlatformMain.cpp: named in POSIX_USERS but includes no POSIX header"]),
 ]
 
+THREAD_ONLY_OS = "starts a thread, which only OsStartThread (os/system/Thread.cpp) may"
+
+# Planted thread starts: only OsStartThread makes threads; holding, passing
+# and joining one is anyone's.
+THREAD_CASES = [
+    ("os/system/Thread.cpp", "    thread = std::thread([body] { body(); });\n", []),
+    ("sound/Holder.h",
+     "std::thread mThread;\nvoid Take(std::thread& thread);\nstd::thread::id owner;\n"
+     "// std::thread(body) would throw\n", []),
+    ("sound/Worker.cpp", "    mThread = std::thread(&Worker::Run, this);\n",
+     [f"src/sound/Worker.cpp:1: {THREAD_ONLY_OS}"]),
+    ("app/Named.cpp", "std::thread cursor([] {});\nstd::jthread other{Run};\n",
+     [f"src/app/Named.cpp:1: {THREAD_ONLY_OS}", f"src/app/Named.cpp:2: {THREAD_ONLY_OS}"]),
+    ("os/audio/Pace.cpp", "auto done = std::async (Run);\npthread_create(&id, 0, Run, 0);\n",
+     [f"src/os/audio/Pace.cpp:1: {THREAD_ONLY_OS}", f"src/os/audio/Pace.cpp:2: {THREAD_ONLY_OS}"]),
+    ("os/window/Sdl.cpp", "SDL_CreateThreadWithStackSize(Run, \"x\", 0, 0);\n",
+     [f"src/os/window/Sdl.cpp:1: {THREAD_ONLY_OS}"]),
+]
+
 
 def write(root, rel, text):
     path = os.path.join(root, "src", rel)
@@ -126,6 +145,9 @@ class CheckLayersTest(unittest.TestCase):
 
     def test_system_headers(self):
         self.run_cases(SYSTEM_CASES)
+
+    def test_thread_starts(self):
+        self.run_cases(THREAD_CASES)
 
     def run_cases(self, cases):
         for rel, text, expected in cases:

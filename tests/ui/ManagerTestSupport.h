@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/Timer.h"
 #include "render/Renderer.h"
 #include "support/HeadlessDisplay.h"
+#include "support/ScopedHook.h"
 #include "ui/ModalWindow.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
@@ -222,7 +224,7 @@ protected:
     {
         gLog.clear();
         gNow = 10000;
-        SetTimerSource(FakeTime);
+        mClock.emplace(&SetTimerSource, FakeTime);
         mDisplay = std::make_unique<THeadlessDisplay>(800, 600);
         // The display set-up leaves the screen as the bottom clip rectangle.
         TRenderer::Get()->PushClipRect(TRect(0, 0, 800, 600));
@@ -238,7 +240,7 @@ protected:
         mManager.reset();
         EXPECT_EQ(GetWindowManager(), nullptr);
         mDisplay.reset();
-        SetTimerSource(nullptr);
+        mClock.reset();
         EXPECT_EQ(TMessage::LiveCount(), 0u);
     }
 
@@ -267,6 +269,7 @@ protected:
     std::unique_ptr<THeadlessDisplay> mDisplay;
     TScreen* mScreen = nullptr;
     uint32_t mBaseMessages = 0;
+    std::optional<TScopedHook<TimerSource>> mClock;
 };
 
 } // namespace uitest

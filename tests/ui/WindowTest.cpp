@@ -10,6 +10,7 @@
 #include "platform/Timer.h"
 #include "render/Renderer.h"
 #include "support/HeadlessDisplay.h"
+#include "support/ScopedHook.h"
 #include "ui/ModalWindow.h"
 #include "ui/Style.h"
 #include "ui/Window.h"
@@ -865,7 +866,7 @@ uint32_t FakeNow()
 
 TEST(WindowLifetime, TimerRunsOnTheModalWindowsListAndEndsWithItsWindow)
 {
-    SetTimerSource(&FakeNow);
+    TScopedHook clock(&SetTimerSource, &FakeNow);
     gNow = 1000;
     Log log;
     {
@@ -920,7 +921,6 @@ TEST(WindowLifetime, TimerRunsOnTheModalWindowsListAndEndsWithItsWindow)
         v->SetTimer(1000, false, true, false);
         modal.reset();
     }
-    SetTimerSource(nullptr);
 }
 
 TEST(WindowLifetime, DestroyedWindowsLeaveTheirParentAndTheManager)

@@ -35,6 +35,7 @@
 #include "game/stage/scene/SceneSet.h"
 #include "platform/AssetNames.h"
 #include "platform/Timer.h"
+#include "support/ScopedHook.h"
 #include "render/BuiltinFontData.h"
 #include "render/FontCache.h"
 #include "render/MiniVecDraw.h"
@@ -104,7 +105,7 @@ int main(int argc, char** argv)
         TFontCache fonts(kBuiltinFontData, sizeof kBuiltinFontData);
         TDnMiniVecDraw rasteriser;
         SetTextServices(&fonts, &rasteriser);
-        SetTimerSource(Now);
+        TScopedHook clock(&SetTimerSource, Now);
         BenchPlatform platform(window, "bench_board_frame");
         if (!platform.IsReady())
             return 1;
@@ -198,7 +199,6 @@ int main(int argc, char** argv)
         KScene::CameraAnimator::Destroy();
         MTRandom::Destroy();
         SetTextServices(nullptr, nullptr);
-        SetTimerSource(nullptr);
     }
     OsDestroyWindow(window);
     OsShutdownVideo();

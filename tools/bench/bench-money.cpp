@@ -27,6 +27,7 @@
 #include "render/PlatformData.h"
 #include "render/Renderer.h"
 #include "render/TextServices.h"
+#include "support/ScopedHook.h"
 #include "support/TestDisplayHost.h"
 
 namespace {
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
         TFontCache fonts(kBuiltinFontData, sizeof kBuiltinFontData);
         TDnMiniVecDraw rasteriser;
         SetTextServices(&fonts, &rasteriser);
-        SetTimerSource(Now);
+        TScopedHook clock(&SetTimerSource, Now);
         BenchPlatform platform(window, "bench_money");
         if (!platform.IsReady())
             return 1;
@@ -91,7 +92,6 @@ int main(int argc, char** argv)
         KAnim::MoneyDisplay::Destroy();
         display.reset();
         KEvent::EventManager::Destroy();
-        SetTimerSource(nullptr);
         SetTextServices(nullptr, nullptr);
     }
     OsDestroyWindow(window);

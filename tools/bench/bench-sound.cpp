@@ -39,6 +39,7 @@
 #include "sound/SoundData.h"
 #include "sound/SoundInstance.h"
 #include "sound/SoundManager.h"
+#include "support/ScopedHook.h"
 
 extern char** environ;
 
@@ -119,14 +120,13 @@ struct FastResult {
 bool RunFast(FastResult* result)
 {
     gNow = 100000;
-    SetTimerSource(&BenchClock);
+    TScopedHook clock(&SetTimerSource, &BenchClock);
     auto manager = std::make_unique<TSoundManager>();
     AudioDeviceOptions options;
     options.backend = AudioBackend::Null;
     options.realTime = false;
     if (!manager->Init(options, false) || !manager->GetDevice()) {
         std::fprintf(stderr, "bench-sound: no null device\n");
-        SetTimerSource(nullptr);
         return false;
     }
     manager->SetPollClock(&BenchClock);
@@ -161,7 +161,6 @@ bool RunFast(FastResult* result)
         }
     }
     manager.reset();
-    SetTimerSource(nullptr);
     return ok;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/PlatformEvent.h"
 #include "platform/Timer.h"
 #include "support/HeadlessDisplay.h"
+#include "support/ScopedHook.h"
 #include "ui/Button.h"
 #include "ui/ModalWindow.h"
 #include "ui/Screen.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv)
     }
     TAppText text;
     text.MakeRasteriser();
-    SetTimerSource(SteppingClock);
+    TScopedHook clock(&SetTimerSource, SteppingClock);
     {
         TWindowManager manager;
         auto* screen = new TScreen();
@@ -178,6 +179,5 @@ int main(int argc, char** argv)
         std::printf("1000 pointer moves through it: %.3f ms (%.2f us a move, median of %d rounds)\n", Median(moves),
                     Median(moves) * 1000.0 / kMovesPerRound, rounds);
     }
-    SetTimerSource(nullptr);
     return 0;
 }

@@ -333,7 +333,7 @@ bool ReadSaveFile(const TString& name, std::vector<uint8_t>& bytes, const char*&
     // A link at the name is not followed: the save is the file itself.
     const TString path = ResolveAssetPath(name, false);
     struct stat st;
-    if (!path.IsEmpty() && path[0] == '/' && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (IsDiskPath(path) && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         fault = "it is a link, not a file";
         return false;
     }
@@ -376,7 +376,7 @@ const char* CheckSaveFile(const TString& name, SavedShow& show)
 std::string SaveDiskPath(const TString& userName)
 {
     const TString path = ResolveAssetPath(TString(kSaveFolder) + SaveFilePath(userName), false);
-    return !path.IsEmpty() && path[0] == '/' ? std::string(path.c_str()) : std::string();
+    return IsDiskPath(path) ? std::string(path.c_str()) : std::string();
 }
 
 // A file or link at the path is removed (never a folder); a missing one is

@@ -1,5 +1,7 @@
 #include "os/system/Folders.h"
 
+#include "os/system/Process.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -128,11 +130,7 @@ std::string OsDesktopFolder()
 
 std::string OsExecutableFolder()
 {
-    char buffer[4096];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buffer - 1))
-        return std::string();
-    std::string path(buffer, static_cast<size_t>(n));
+    const std::string path = OsExecutablePath();
     size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return std::string();

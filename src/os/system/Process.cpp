@@ -61,8 +61,9 @@ int WaitFor(pid_t pid)
 std::string OsExecutablePath()
 {
     char buffer[4096];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
+    // A path that fills the buffer may have been cut short.
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buffer))
         return std::string();
     return std::string(buffer, size_t(n));
 }

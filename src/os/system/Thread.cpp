@@ -1,8 +1,10 @@
 #include "os/system/Thread.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <system_error>
 
@@ -10,6 +12,9 @@ namespace {
 
 std::atomic<bool> gRefuse{false};
 std::atomic<void (*)(const char*)> gSink{nullptr};
+std::atomic_flag gEnding = ATOMIC_FLAG_INIT;
+
+constexpr int kOutOfMemoryExit = 255;
 
 } // namespace
 
@@ -18,7 +23,7 @@ bool OsStartThread(std::thread& thread, const char* what, std::function<void()> 
     try {
         if (gRefuse.load())
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        thread = std::thread(std::move(body));
+        thread = std::thread([body = std::move(body)] { OsRunOrEndOutOfMemory(body); });
         return true;
     } catch (const std::system_error& error) {
         OsLog("%s cannot start: %s", what, error.what());
@@ -31,6 +36,25 @@ bool OsStartThread(std::thread& thread, const char* what, std::function<void()> 
 void OsRefuseThreadStarts(bool refuse)
 {
     gRefuse.store(refuse);
+}
+
+void OsEndOutOfMemory()
+{
+    if (gEnding.test_and_set()) {
+        // Another thread is saying it and ends the program.
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+    std::fputs("out of memory\n", stderr);
+    std::fflush(stderr);
+    if (auto sink = gSink.load()) {
+        try {
+            sink("out of memory");
+        } catch (...) {
+            // Standard error has said it.
+        }
+    }
+    std::_Exit(kOutOfMemoryExit);
 }
 
 void OsSetLogSink(void (*sink)(const char* line))

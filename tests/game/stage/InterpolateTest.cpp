@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "game/stage/anim/Interpolate.h"
 #include "platform/Timer.h"
+#include "support/ScopedHook.h"
 
 namespace {
 
@@ -22,9 +24,11 @@ protected:
     void SetUp() override
     {
         gNow = 70000;
-        SetTimerSource(FakeTime);
+        mClock.emplace(&SetTimerSource, FakeTime);
     }
-    void TearDown() override { SetTimerSource(nullptr); }
+    void TearDown() override { mClock.reset(); }
+
+    std::optional<TScopedHook<TimerSource>> mClock;
 };
 
 enum class Curve { Linear, Cubic };

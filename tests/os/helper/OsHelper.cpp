@@ -8,13 +8,19 @@
 //   claim-spawn NAME MS     claim, start "sleep"-like child (this helper
 //                           holding MS), then exit at once
 //   hold MS                 sleep MS
+//   thread-out-of-memory LOG  log lines appended to LOG; a thread of ours
+//                           whose body runs out of memory, joined (the
+//                           program must end before it returns)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <thread>
 
 #include "os/system/Instance.h"
 #include "os/system/Process.h"
+#include "os/system/Thread.h"
 #include "os/system/Time.h"
 
 namespace {
@@ -30,6 +36,27 @@ int ClaimCode(const char* name)
         return 12;
     }
     return 13;
+}
+
+const char* gLogFile = nullptr;
+
+void AppendToLog(const char* line)
+{
+    if (FILE* f = fopen(gLogFile, "ab")) {
+        fprintf(f, "%s\n", line);
+        fclose(f);
+    }
+}
+
+int RunOutOfMemoryOnAThread(const char* logFile)
+{
+    gLogFile = logFile;
+    OsSetLogSink(&AppendToLog);
+    std::thread thread;
+    if (!OsStartThread(thread, "The test thread", [] { throw std::bad_alloc(); }))
+        return 4;
+    thread.join();
+    return 0;
 }
 
 } // namespace
@@ -72,5 +99,7 @@ int main(int argc, char** argv)
         OsSleepMs(atoi(argv[1] + 5));
         return 0;
     }
+    if (argc >= 3 && strcmp(argv[1], "thread-out-of-memory") == 0)
+        return RunOutOfMemoryOnAThread(argv[2]);
     return 3;
 }

@@ -118,6 +118,8 @@ void Win(ShowController& show)
     SettleShow(record);
     PlayKidsAnim(Quillory::KChildManager::kHost, "Clap");
     std::shared_ptr<KEvent::Event> winner = KVO::VOWinner();
+    // Without "?group=" the theme plays in the effects group, not the music
+    // group: the effects volume sets its loudness.
     std::shared_ptr<KEvent::Event> theme = KEvent::MakePlaySound(TString("music/theme.ogg"), kSoundGroupEffects);
     std::shared_ptr<KEvent::Event> moneyStart = KEvent::MakeDummy();
     record.StartMoneyAnim(moneyStart, advance);

@@ -73,6 +73,8 @@ void FinalOffer(ShowController& show)
     std::shared_ptr<KEvent::Event> update = KEvent::MakeUpdateMainScreens(subject);
     KEvent::MakePlaySound(TString("sfx/audience/coaxing_7_sec.ogg"), kSoundGroupEffects);
     camera->Then(first)->Then(transition)->Then(shown)->Then(update);
+    // Without "?group=" the final question's music plays in the effects
+    // group, not the music group: the effects volume sets its loudness.
     std::shared_ptr<KEvent::Event> music = KEvent::MakePlaySound(TString("music/millionq.ogg"), kSoundGroupEffects);
     first->Then(music);
     show.SetCurrentMusic(music);

@@ -56,14 +56,17 @@ SubTitle::SubTitle(const TString& text, int32_t fontSize, const TColorValue& col
 
 SubTitle::~SubTitle() = default;
 
+std::unique_ptr<TTextLayout> SubTitle::LayOut(const TString& text, int32_t fontSize, const float rgba[4])
+{
+    return TTextLayout::Create(text, kWrapWidth, kWrapHeight, 0, kFont, fontSize, rgba);
+}
+
 void SubTitle::Build(int32_t fontSize, const TColorValue& colour)
 {
     const float rgba[4] = {colour.r, colour.g, colour.b, colour.a};
     static const float kBlack[4] = {0, 0, 0, 1};
-    std::unique_ptr<TTextLayout> layout =
-        TTextLayout::Create(mText, kWrapWidth, kWrapHeight, 0, kFont, fontSize, rgba);
-    std::unique_ptr<TTextLayout> shadow =
-        TTextLayout::Create(mText, kWrapWidth, kWrapHeight, 0, kFont, fontSize, kBlack);
+    std::unique_ptr<TTextLayout> layout = LayOut(mText, fontSize, rgba);
+    std::unique_ptr<TTextLayout> shadow = LayOut(mText, fontSize, kBlack);
     if (!layout || !shadow) {
         WriteLog("Subtitle: \"%s\" could not be laid out", mText.c_str());
         return;

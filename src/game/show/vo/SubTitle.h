@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "platform/TString.h"
 #include "render/RenderStates.h"
 #include "render/TextureRef.h"
 #include "ui/Window.h"
+
+class TTextLayout;
 
 namespace KVO {
 
@@ -24,6 +27,11 @@ public:
 
     SubTitle(const TString& text, int32_t fontSize, const TColorValue& colour);
     ~SubTitle() override;
+
+    // A page laid out as a subtitle lays it out: in the subtitle face and
+    // the wrap box, at a size the layout takes (1 to its largest). Null when
+    // it cannot be laid out.
+    static std::unique_ptr<TTextLayout> LayOut(const TString& text, int32_t fontSize, const float rgba[4]);
 
     const char* GetClassName() const override { return "SubTitle"; }
 

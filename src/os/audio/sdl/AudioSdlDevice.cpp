@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "os/audio/AudioLog.h"
+#include "os/system/Thread.h"
 
 // The mixer writes host-order samples straight into SDL's little-endian stream.
 static_assert(std::endian::native == std::endian::little);
@@ -43,11 +44,13 @@ AudioSdlDevice::~AudioSdlDevice()
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+// Runs on SDL's audio thread, which is ours to end as any other: the mixer
+// may grow its buffer.
 void AudioSdlDevice::Callback(void* user, uint8_t* stream, int len)
 {
     auto* core = static_cast<AudioCore*>(user);
     const uint32_t frames = uint32_t(len) / kAudioMixFormat.BlockAlign();
-    core->Mix(reinterpret_cast<int16_t*>(stream), frames);
+    OsRunOrEndOutOfMemory([&] { core->Mix(reinterpret_cast<int16_t*>(stream), frames); });
     // A stray odd tail (never seen with 16-bit stereo) stays silent.
     const uint32_t mixed = frames * kAudioMixFormat.BlockAlign();
     if (uint32_t(len) > mixed)

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "game/base/event/EventManager.h"
 #include "game/base/event/ShowLinks.h"
 #include "platform/Timer.h"
+#include "support/ScopedHook.h"
 
 namespace eventtest {
 
@@ -124,7 +126,7 @@ protected:
         gTrace.clear();
         gPass = 0;
         gNow = 50000;
-        SetTimerSource(FakeTime);
+        mClock.emplace(&SetTimerSource, FakeTime);
         FreshManager();
     }
     void TearDown() override
@@ -135,7 +137,7 @@ protected:
         KEvent::SetCastLink(nullptr);
         KEvent::SetPodiumLights(nullptr);
         KEvent::SetConfettiFactory(nullptr);
-        SetTimerSource(nullptr);
+        mClock.reset();
     }
     static void FreshManager() { FreshEventManager(); }
     static KEvent::EventManager& Manager() { return *KEvent::EventManager::Instance(); }
@@ -147,6 +149,8 @@ protected:
             Manager().Update();
         }
     }
+
+    std::optional<TScopedHook<TimerSource>> mClock;
 };
 
 } // namespace eventtest

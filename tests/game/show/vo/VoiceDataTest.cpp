@@ -21,6 +21,7 @@
 #include "game/base/MoneyLadder.h"
 #include "game/show/states/StateSupport.h"
 #include "game/show/vo/KVOElem.h"
+#include "game/show/vo/SubTitle.h"
 #include "game/show/vo/VOIds.h"
 #include "game/show/vo/VOTable.h"
 #include "platform/AssetNames.h"
@@ -32,6 +33,7 @@
 #include "render/TextServices.h"
 
 using KVO::KVOElem;
+using KVO::SubTitle;
 using KVO::VOTable;
 
 namespace {
@@ -47,9 +49,6 @@ const int32_t kRandomCategories[] = {
 };
 // How far the last page's end may be from the end of the sound.
 constexpr double kToleranceMs = 15.0;
-// The subtitles' face and the box a page wraps in.
-constexpr const char* kSubtitleFont = "fonts/paltino_linotype.mvec";
-constexpr int32_t kSubtitleWidth = 475, kSubtitleHeight = 555;
 
 bool Exists(const std::string& path)
 {
@@ -249,21 +248,20 @@ TEST_F(VoiceData, EverySpokenQuestionHasItsRow)
 
 TEST_F(VoiceData, EveryPageFitsOnTwoSubtitleLines)
 {
-    const std::vector<uint8_t> face = ReadBytes(kBuilt + kSubtitleFont);
-    ASSERT_FALSE(face.empty()) << "the build makes " << kSubtitleFont;
-    RegisterMemoryFile(TString(kSubtitleFont), face.data(), uint32_t(face.size()));
+    const std::vector<uint8_t> face = ReadBytes(kBuilt + SubTitle::kFont);
+    ASSERT_FALSE(face.empty()) << "the build makes " << SubTitle::kFont;
+    RegisterMemoryFile(TString(SubTitle::kFont), face.data(), uint32_t(face.size()));
     TFontCache fonts(face.data(), face.size());
     SetTextServices(&fonts, nullptr);
-    ASSERT_NE(fonts.Lookup(TString(kSubtitleFont)), nullptr);
+    ASSERT_NE(fonts.Lookup(TString(SubTitle::kFont)), nullptr);
     for (const auto& row : Table().GetRows()) {
         for (int32_t i = 0; i < row->PageCount(); ++i) {
             const float colour[4] = {row->Color.r, row->Color.g, row->Color.b, row->Color.a};
-            auto layout = TTextLayout::Create(row->Page[i], kSubtitleWidth, kSubtitleHeight, 0, kSubtitleFont,
-                                              row->FontSize, colour);
+            auto layout = SubTitle::LayOut(row->Page[i], row->FontSize, colour);
             ASSERT_TRUE(layout);
             EXPECT_LE(layout->GetLineCount(), 2) << "row " << row->VOid << ": " << Str(row->Page[i]);
         }
     }
     SetTextServices(nullptr, nullptr);
-    RegisterMemoryFile(TString(kSubtitleFont), nullptr, 0);
+    RegisterMemoryFile(TString(SubTitle::kFont), nullptr, 0);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "game/base/event/CoreEvents.h"
@@ -21,6 +22,7 @@
 #include "render/TextServices.h"
 #include "render/Texture.h"
 #include "render/pixels/PlatformScreen.h"
+#include "support/ScopedHook.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ protected:
         mDraw = std::make_unique<TDnMiniVecDraw>();
         mDraw->Calibrate();
         SetTextServices(&mFonts, mDraw.get());
-        SetTimerSource(Now);
+        mClock.emplace(&SetTimerSource, Now);
         KEvent::EventManager::Destroy();
         KEvent::EventManager::AllowRecreateForTests();
     }
@@ -54,7 +56,7 @@ protected:
         KAnim::AnimManager::Destroy();
         KEvent::EventManager::Destroy();
         KEvent::EventManager::AllowRecreateForTests();
-        SetTimerSource(nullptr);
+        mClock.reset();
         SetTextServices(nullptr, nullptr);
         mDraw.reset();
         CloseScreen();
@@ -93,6 +95,7 @@ protected:
 
     std::unique_ptr<TDnMiniVecDraw> mDraw;
     TFontCache mFonts{kBuiltinFontData, sizeof kBuiltinFontData};
+    std::optional<TScopedHook<TimerSource>> mClock;
 };
 
 TEST_F(StageAnimPixels, TheMoneyDisplayHoldingAfterThreeStepsIsItsPiecesDrawnByHand)
