@@ -11,6 +11,7 @@ set(ui_texture_names
   screen_board screen_picture)
 # The show's chalkboard buttons.
 list(APPEND ui_texture_names chalk_tile_normal chalk_tile_pressed chalk_tile_rollover chalk_tile_used
+  chalk_offer_normal chalk_offer_pressed chalk_offer_rollover
   chalk_card_normal chalk_card_pressed chalk_card_rollover)
 # The answer windows' boards, choices, help buttons and the Save's status light.
 list(APPEND ui_texture_names answer_board chalk_answer_line help_tray

@@ -7,7 +7,7 @@ SetWindowName("final_offer")
 
 local chalk = { "fonts/chalkboard.mvec", 28, Color(242, 242, 232) }
 local shadow = { "fonts/chalkboard.mvec", 28, Color(0, 0, 0, 160) }
-local tile = { "ui/chalk_tile_normal.png", "ui/chalk_tile_pressed.png", "ui/chalk_tile_rollover.png" }
+local tile = { "ui/chalk_offer_normal.png", "ui/chalk_offer_pressed.png", "ui/chalk_offer_rollover.png" }
 local centred = kHAlignCenter + kVAlignCenter
 
 local function Option(n, x, y)

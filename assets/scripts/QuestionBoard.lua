@@ -2,7 +2,9 @@
 -- question of the show's board. The native window labels each tile with its
 -- grade and subject ("txt_q0".."txt_q9"), hides the buttons of the
 -- questions already played and greys their labels. The title sits above
--- the subtitles' two lines (from y 45), clear of them.
+-- the subtitles' two lines (from y 45), clear of them; the tiles stand on
+-- the studio screen's chalkboard, which the board shot shows from x 54 to
+-- 725 and y 122 to 499, inside its wooden frame.
 
 local chalk = { "fonts/chalk.mvec", 24, Color(242, 242, 232) }
 local shadow = { "fonts/chalk.mvec", 24, Color(0, 0, 0, 160) }
@@ -10,16 +12,16 @@ local tile = { "ui/chalk_tile_normal.png", "ui/chalk_tile_pressed.png", "ui/chal
 local centred = kHAlignCenter + kVAlignCenter
 
 local function Label(name, x, y, font)
-    return Text{ name = name, x = x, y = y, w = 280, h = 70, label = "", font = font, flags = centred }
+    return Text{ name = name, x = x, y = y, w = 280, h = 56, label = "", font = font, flags = centred }
 end
 
 local board = { name = "board", x = 0, y = 0, w = 800, h = 600 }
 for i = 0, 9 do
     local x = 90 + (i % 2) * 320
-    local y = 110 + (i - i % 2) / 2 * 90
+    local y = 130 + (i - i % 2) / 2 * 74
     -- Behind the button: the wiped board a played question leaves.
     table.insert(board, Bitmap{ name = "slot_q" .. i, x = x, y = y, image = "ui/chalk_tile_used.png", alpha = true })
-    table.insert(board, Button{ name = "btn_q" .. i, x = x, y = y, w = 300, h = 78, graphics = tile,
+    table.insert(board, Button{ name = "btn_q" .. i, x = x, y = y, w = 300, h = 64, graphics = tile,
         sound = "sfx/ButtonPush.ogg", rolloversound = "sfx/rollover.ogg" })
     table.insert(board, Label("txt_q" .. i .. "_shadow2", x + 13, y + 7, shadow))
     table.insert(board, Label("txt_q" .. i .. "_shadow1", x + 11, y + 5, shadow))

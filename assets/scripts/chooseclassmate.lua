@@ -3,6 +3,10 @@
 -- classmate's name and best subjects on the card ("txt01_name",
 -- "txt01_subjects" ...) and hides the cards of classmates already chosen,
 -- their texts with them. The title stays below the subtitles' two lines.
+-- The choice is made looking at the five seated classmates (their faces
+-- between y 357 and 407 of that shot, left to right in the cards' order):
+-- each card stands below its classmate's face, on the pedestal, above the
+-- stage's buttons (from y 550).
 
 local chalk = { "fonts/chalk.mvec", 24, Color(242, 242, 232) }
 local small = { "fonts/chalk.mvec", 17, Color(220, 232, 220) }
@@ -17,19 +21,19 @@ local screen = { name = "chooseclassmate", x = 0, y = 0, w = 800, h = 600,
         font = { "fonts/chalkboard.mvec", 36, Color(255, 226, 120) }, flags = centred },
 }
 for i = 1, 5 do
-    local x = 28 + (i - 1) * 152
+    local x = 40 + (i - 1) * 146
     local id = string.format("%02d", i)
     -- The texts lie on the card, so a used classmate's card goes with them.
-    table.insert(screen, Button{ name = "btn" .. id, x = x, y = 200, w = 136, h = 180, graphics = card,
+    table.insert(screen, Button{ name = "btn" .. id, x = x, y = 414, w = 136, h = 134, graphics = card,
         sound = "sfx/ButtonPush.ogg", rolloversound = "sfx/rollover.ogg",
         SelectLayer(-1),
-        Text{ name = "txt" .. id .. "_name_shadow1", x = 2, y = 22, w = 136, h = 34, label = "", font = shadow,
+        Text{ name = "txt" .. id .. "_name_shadow1", x = 2, y = 10, w = 136, h = 32, label = "", font = shadow,
             flags = centred },
-        Text{ name = "txt" .. id .. "_name", x = 0, y = 20, w = 136, h = 34, label = "", font = chalk,
+        Text{ name = "txt" .. id .. "_name", x = 0, y = 8, w = 136, h = 32, label = "", font = chalk,
             flags = centred },
-        Text{ name = "txt" .. id .. "_best", x = 0, y = 70, w = 136, h = 24, label = "classmate_best", font = small,
+        Text{ name = "txt" .. id .. "_best", x = 0, y = 44, w = 136, h = 22, label = "classmate_best", font = small,
             flags = centred },
-        Text{ name = "txt" .. id .. "_subjects", x = 6, y = 96, w = 124, h = 60, label = "", font = small,
+        Text{ name = "txt" .. id .. "_subjects", x = 6, y = 66, w = 124, h = 60, label = "", font = small,
             flags = centred },
     })
 end

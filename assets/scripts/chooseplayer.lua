@@ -73,10 +73,12 @@ local screen = { name = "chooseplayer", x = kCenter, y = kCenter, w = 480, h = 4
 for i = 0, kSlots - 1 do
     local x = 60 + (i % 2) * 200
     local y = 52 + (i - i % 2) / 2 * 44
+    -- The name keeps clear of the face's rounded ends: a long one shrinks
+    -- inside the margin rather than reach them.
     table.insert(screen, Button{ name = "btn_prof" .. i, x = x, y = y, type = kRadio, graphics = toggles,
         sound = click, rolloversound = roll,
         SelectLayer(-1),
-        Text{ name = "label", x = 6, y = 4, w = 148, h = 32, label = "", font = body,
+        Text{ name = "label", x = 14, y = 4, w = 132, h = 32, label = "", font = body,
             flags = centred + kFitLine },
     })
 end

@@ -1,5 +1,5 @@
 -- The name entry: a text field for a player's name, with OK (shown only
--- while the field is not empty) and Cancel. Opened with
+-- while the field holds more than blanks) and Cancel. Opened with
 -- DoModal("scripts/entername.lua") after setting gNameEntry = { title =
 -- string-table label, name = the name to change, or nil for a new player,
 -- whose field starts with a prompt that the first key or click clears }.
@@ -7,9 +7,11 @@
 -- the Cancel button's name) when cancelled. A name left empty
 -- after trimming, or one whose saved show another player already has (the
 -- same name, or one differing only in case or in the characters a file
--- name drops), is refused here with a line saying why.
+-- name drops), is refused here with a line saying why, which goes as soon
+-- as the name is edited.
 
 local kNameLength = 16
+local kTextChanged = 7
 local click, roll = "sfx/ButtonPush.ogg", "sfx/rollover.ogg"
 local body = { "fonts/default.mvec", 16, Color(235, 235, 245) }
 local faces = { "ui/button_normal.png", "ui/button_pressed.png", "ui/button_rollover.png" }
@@ -59,13 +61,29 @@ Window{ name = "entername", x = kCenter, y = kCenter, w = 480, h = 400,
 EnableWindow("btn_ok", not prompt and entry.name ~= "")
 RealSetFocus("txt_name")
 
+-- A refused name is said why, and the field takes the keys again to mend it.
 SetCommand("btn_ok", function()
     local name = Trimmed(GetLabel("txt_name"))
     if name == "" then
         SetLabel("txt_error", GetString("player_name_empty"))
+        RealSetFocus("txt_name")
     elseif IsNameTaken(name, entry.name ~= nil) then
         SetLabel("txt_error", GetString("player_name_taken"))
+        RealSetFocus("txt_name")
     else
         CloseWindow({ name = name })
     end
 end)
+
+-- Until the dialog closes: an edit of the name takes the last refusal's
+-- line away. The dialog's closing is kept for DoModal, which waits for it.
+DoFitToChildren()
+local depth = GetWindowDepth()
+repeat
+    local m = WaitForMessage()
+    if m ~= nil and m.type == kModalClosed then
+        gClosedWindows[m.name] = true
+    elseif m ~= nil and m.type == kTextChanged and m.name == "txt_name" then
+        SetLabel("txt_error", "")
+    end
+until GetWindowDepth() < depth

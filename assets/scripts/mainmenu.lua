@@ -7,7 +7,8 @@
 --   btn_Players       the player choice
 --   btn_Options       the options (and from there the credits)
 --   btn_Studio        a tour of the studio
---   btn_Honors        the honours class, on or off (for players who earned it)
+--   btn_Honors        the honours class, on or off (for players who earned it),
+--                     its check box ticked while on
 --   btn_Quit          leaves the game
 -- Labels are string-table keys (strings.xml).
 
@@ -33,6 +34,24 @@ local function MenuButton(name, y, text, extra)
     return Button(t)
 end
 
+-- The honours class, on or off: a toggle whose check box says which, not
+-- its colour alone. A toggle shows layer 0 off, 1 on, 2 off under the
+-- pointer, 3 on under the pointer (and while pressed, the other state's).
+local function HonoursSwitch()
+    local t = { name = "btn_Honors", x = 620, y = 540, w = kButtonW, h = kButtonH, type = kToggle,
+        graphics = toggles, sound = click, rolloversound = roll }
+    for layer = 0, 3 do
+        local on = layer == 1 or layer == 3
+        table.insert(t, SelectLayer(layer))
+        table.insert(t, Bitmap{ name = on and "check_on" or "check_off", x = 10, y = 8,
+            image = on and "ui/check_on.png" or "ui/check_off.png", alpha = true })
+    end
+    table.insert(t, SelectLayer(kAllLayers))
+    table.insert(t, Text{ name = "label", x = 40, y = 0, w = kButtonW - 48, h = kButtonH, label = "MENU_HONORS",
+        flags = centred + kFitLine, font = label })
+    return Button(t)
+end
+
 MainMenu{ name = "main_menu", x = 0, y = 0, w = 800, h = 600,
     Bitmap{ name = "backdrop", x = 0, y = 0, image = "ui/title_backdrop.png" },
     Text{ name = "title", x = 0, y = 28, w = 800, h = 80, label = "APP_TITLE", flags = centred,
@@ -54,5 +73,5 @@ MainMenu{ name = "main_menu", x = 0, y = 0, w = 800, h = 600,
     MenuButton("btn_Options", 390, "MENU_OPTIONS"),
     MenuButton("btn_Studio", 440, "MENU_STUDIO"),
     MenuButton("btn_Quit", 510, "MENU_QUIT"),
-    MenuButton("btn_Honors", 560, "MENU_HONORS", { x = 620, y = 540, type = 1, graphics = toggles }),
+    HonoursSwitch(),
 }()

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The question-picture generator (tools/assets/make-question-pictures.py): which
-names it draws, the list it gives for a question file, and pictures that
+names it draws, the list it gives for a question file, pictures that
 show what their names say (the dot of a number line, a thermometer's
-reading, the moon's lit side, a compass arrow, dots to count).
+reading, the moon's lit side, a compass arrow, dots to count), a clear
+border round every picture, and number-line ticks that can be counted.
 
     PYTHONPATH=tools python3 -m unittest discover -s tests/tools -p "studio_*_test.py"
 """
@@ -19,6 +20,7 @@ _spec = importlib.util.spec_from_file_location("make_question_pictures",
                                                os.path.join(TOOLS, "make-question-pictures.py"))
 pictures = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(pictures)
+QUESTIONS = os.path.join(TOOLS, "..", "..", "assets", "questions.xml")
 
 
 def pixels(name):
@@ -85,15 +87,65 @@ class Names(unittest.TestCase):
             self.assertIn("clock_25_00, owl", err.getvalue())
 
 
+def runs(row, test):
+    """(first, last) column of each run of pixels in row that pass test."""
+    found, start = [], None
+    for x, p in enumerate(row + [None]):
+        if p is not None and test(p):
+            start = x if start is None else start
+        elif start is not None:
+            found.append((start, x - 1))
+            start = None
+    return found
+
+
+def inked(p):
+    return max(abs(a - b) for a, b in zip(p, pictures.CARD)) > 24
+
+
+# The question file's number lines and two more: the ticks each shows (the
+# questions count on them: "one mark for each number", "the marks go up by
+# 10", "three steps past 10") and the tick the dot is on.
+NUMBER_LINES = [("numberline_0_10_6", 11, 6), ("numberline_0_20_13", 21, 13), ("numberline_0_100_70", 11, 7),
+                ("numberline_-5_5_-2", 11, 3), ("numberline_0_1000_300", 11, 3)]
+
+# Numbered names at the ends of what they allow, besides those the question
+# file names.
+LIMITS = ["clock_12_55", "dots_20", "tally_30", "fraction_12_12", "fractionbar_1_12", "angle_1", "angle_179",
+          "angle_180", "grid_5x5", "numberline_-1000_0_-1000", "numberline_-999_1_1", "numberline_0_1000_1000",
+          "thermometer_120"] + [name for name, _, _ in NUMBER_LINES]
+
+
 class Pictures(unittest.TestCase):
-    def test_a_number_line_has_its_dot_on_the_mark(self):
-        for name, at in [("numberline_0_10_6", 0.6), ("numberline_0_20_13", 0.65), ("numberline_-5_5_-2", 0.3),
-                         ("numberline_0_100_70", 0.7)]:
+    def test_nothing_is_drawn_in_the_border(self):
+        # The frame the game shows a picture in lies over the card's edge: a
+        # line or label there touches it. The border is the background's
+        # colour (the card, or the night sky) all round.
+        border = [(x, y) for y in range(pictures.SIZE) for x in range(pictures.SIZE)
+                  if min(x, y, pictures.SIZE - 1 - x, pictures.SIZE - 1 - y) < pictures.MARGIN]
+        names = sorted(set(pictures.FIXED) | pictures.named_pictures(QUESTIONS) | set(LIMITS))
+        for name in names:
             with self.subTest(name):
-                dot = where(pixels(name), red)
+                shapes = pictures.drawing(name)
+                background = pictures.pixel(shapes, 0, 0)
+                touching = [(x, y) for x, y in border if pictures.pixel(shapes, x, y) != background]
+                self.assertEqual(touching[:5], [])
+
+    def test_a_number_lines_ticks_can_be_counted_and_its_dot_is_on_the_mark(self):
+        for name, ticks, on in NUMBER_LINES:
+            with self.subTest(name):
+                rows = pixels(name)
+                line = max(range(pictures.SIZE), key=lambda y: sum(1 for p in rows[y] if inked(p)))
+                # Above the line, through the small ticks: one run of ink a
+                # tick, the dot's joined to its own tick only.
+                found = runs(rows[line - 4], inked)
+                self.assertEqual(len(found), ticks, found)
+                centres = [(a + b) / 2.0 for a, b in found]
+                self.assertGreaterEqual(min(b - a for a, b in zip(centres, centres[1:])), pictures.TICK_SPACING - 0.5)
+                self.assertGreaterEqual(min(c - b - 1 for (_, b), (c, _) in zip(found, found[1:])), 3)
+                dot = where(rows, red)
                 self.assertTrue(dot)
-                x = sum(p[0] for p in dot) / len(dot)
-                self.assertAlmostEqual(x, 18 + 124 * at, delta=1.0)
+                self.assertAlmostEqual(sum(p[0] for p in dot) / len(dot), centres[on] + 0.5, delta=1.0)
 
     def test_a_thermometer_is_filled_to_its_reading(self):
         tops = {}

@@ -5,7 +5,8 @@ flat shapes and solids, clock faces, dots to count, tally marks, shaded
 fractions, angles, a grid for an area, number lines, a thermometer, a bar
 chart, paint blobs, moon phases, a compass, notes and a rest on a staff.
 Every picture is a 160 x 160 opaque PNG, dark lines on a light card, edges
-anti-aliased from the distance to each shape.
+anti-aliased from the distance to each shape; nothing is drawn within
+MARGIN pixels of the card's edge but the card (or the night sky) itself.
 
 Names with numbers are read from the name itself (clock_<h>_<mm>,
 dots_<n>, tally_<n>, fraction_<a>_<b>, angle_<degrees>, grid_<r>x<c>,
@@ -33,6 +34,12 @@ sys.dont_write_bytecode = True
 from assetgen import font5x7  # noqa: E402
 
 SIZE = 160
+# The card's border that stays clear, so no line or label meets the frame
+# the picture is shown in.
+MARGIN = 8
+# The least distance between a number line's ticks, so that they can be
+# counted once the picture is shown at about half its size.
+TICK_SPACING = 6
 CARD = (246, 242, 228)
 INK = (40, 40, 48)
 SHADE = (70, 130, 200)
@@ -118,22 +125,21 @@ def regular(n, cx, cy, r, rotation=0.0):
             for i in range(n)]
 
 
+def pixel(shapes, px, py):
+    """The colour of the pixel at column px, row py."""
+    x, y = px + 0.5, py + 0.5
+    colour = CARD
+    for dist, (x0, y0, x1, y1), paint in shapes:
+        if x < x0 - 1 or x > x1 + 1 or y < y0 - 1 or y > y1 + 1:
+            continue
+        cover = clamp(0.5 - dist(x, y))
+        if cover > 0:
+            colour = tuple(c + (p - c) * cover for c, p in zip(colour, paint))
+    return tuple(int(round(c)) for c in colour)
+
+
 def render(shapes):
-    rows = []
-    for py in range(SIZE):
-        row = []
-        for px in range(SIZE):
-            x, y = px + 0.5, py + 0.5
-            colour = CARD
-            for dist, (x0, y0, x1, y1), paint in shapes:
-                if x < x0 - 1 or x > x1 + 1 or y < y0 - 1 or y > y1 + 1:
-                    continue
-                cover = clamp(0.5 - dist(x, y))
-                if cover > 0:
-                    colour = tuple(c + (p - c) * cover for c, p in zip(colour, paint))
-            row.append(tuple(int(round(c)) for c in colour))
-        rows.append(row)
-    return rows
+    return [[pixel(shapes, px, py) for px in range(SIZE)] for py in range(SIZE)]
 
 
 # ---------------------------------------------------------------- pictures
@@ -148,12 +154,12 @@ def circle_picture():
 
 
 def clock(hours, minutes):
-    shapes = [disc(80, 80, 70, LIGHT), ring(80, 80, 70, 5, INK)]
+    shapes = [disc(80, 80, 68, LIGHT), ring(80, 80, 68, 5, INK)]
     for tick in range(12):
         a = tick * math.pi / 6
-        inner = 54 if tick % 3 == 0 else 60
+        inner = 52 if tick % 3 == 0 else 58
         shapes.append(segment(80 + inner * math.sin(a), 80 - inner * math.cos(a),
-                              80 + 64 * math.sin(a), 80 - 64 * math.cos(a), 4 if tick % 3 == 0 else 2, INK))
+                              80 + 62 * math.sin(a), 80 - 62 * math.cos(a), 4 if tick % 3 == 0 else 2, INK))
     minute = minutes * math.pi / 30
     hour = ((hours % 12) + minutes / 60.0) * math.pi / 6
     shapes.append(segment(80, 80, 80 + 36 * math.sin(hour), 80 - 36 * math.cos(hour), 7, INK))
@@ -203,9 +209,11 @@ def bar_fraction(parts, shaded):
 
 
 def angle(degrees):
+    """Two arms from a vertex, the figure centred across the card: an obtuse
+    angle's arms are shorter, so that both stay inside the margin."""
     a = math.radians(degrees)
-    length = 100 if degrees <= 90 else 80
-    vx, vy = 30 + max(0.0, -length * math.cos(a)), 120
+    length = 100 if degrees <= 90 else min(80.0, (SIZE - 2 * MARGIN - 8) / (1 - math.cos(a)))
+    vx, vy = SIZE / 2 - (length + min(0.0, length * math.cos(a))) / 2, 120
     shapes = [segment(vx, vy, vx + length, vy, 5, INK),
               segment(vx, vy, vx + length * math.cos(a), vy - length * math.sin(a), 5, INK)]
     if degrees == 90:
@@ -436,7 +444,7 @@ def compass(direction):
         inner = 42 if i % 2 == 0 else 48
         shapes.append(segment(cx + inner * math.sin(a), cy - inner * math.cos(a),
                               cx + 56 * math.sin(a), cy - 56 * math.cos(a), 4 if i % 2 == 0 else 2, INK))
-    shapes += text('N', cx - text_width('N') / 2, 6 - 1, 2.0)
+    shapes += text('N', cx - text_width('N') / 2, MARGIN + 1, 2.0)
     a = COMPASS_POINTS.index(direction) * math.pi / 4
     shapes += arrow(cx - 20 * math.sin(a), cy + 20 * math.cos(a), cx + 40 * math.sin(a), cy - 40 * math.cos(a),
                     6, 16, RED)
@@ -482,17 +490,24 @@ def tally(count):
 
 
 def numberline(start, end, mark):
-    """A line from start to end with a tick at every step, the ends and the
-    middle numbered, and a dot on the mark."""
-    left, right, y = 18, 142, 88
+    """A line from start to end with a tick at every step, every fifth tick
+    taller, the ends and the middle numbered, and a dot on the mark. The end
+    numbers stand centred under their ticks inside the margin; the step is
+    the smallest that leaves the ticks far enough apart to count, and the dot
+    leaves its neighbours' ticks clear."""
+    y, dot = 88, 7.0
+    # Room at each end for half its number, or for a dot on the end tick.
+    left = MARGIN + max(text_width(str(start)) / 2, dot + 1)
+    right = SIZE - MARGIN - max(text_width(str(end)) / 2, dot + 1)
     span = end - start
     step = 1
-    while span / step > 20:
+    while span / step > 20 or (right - left) * step / span < TICK_SPACING:
         step *= 5 if str(step)[0] == '2' else 2
+    spacing = (right - left) * step / span
 
     def at(value):
         return left + (right - left) * (value - start) / span
-    shapes = [segment(left - 8, y, right + 8, y, 3, INK)]
+    shapes = [segment(left - 4, y, right + 4, y, 3, INK)]
     ticks = range(start, end + 1, step)
     for value in ticks:
         big = value in (start, end) or (value - start) % (step * 5) == 0
@@ -503,11 +518,11 @@ def numberline(start, end, mark):
     placed = []
     for value in labels:
         label = str(value)
-        x0 = min(max(at(value) - text_width(label) / 2, 2), SIZE - 2 - text_width(label))
+        x0 = min(max(at(value) - text_width(label) / 2, MARGIN), SIZE - MARGIN - text_width(label))
         if all(x0 + text_width(label) + 10 <= a or b + 10 <= x0 for a, b in placed):
             placed.append((x0, x0 + text_width(label)))
             shapes += text(label, x0, y + 16)
-    shapes.append(disc(at(mark), y, min(7.0, 0.8 * (right - left) * step / span), RED))
+    shapes.append(disc(at(mark), y, min(dot, 0.6 * spacing), RED))
     return shapes
 
 

@@ -209,10 +209,11 @@ def panel():
 
 
 def chalk_boards():
-    """The show's chalkboard buttons: question tiles (300 x 78) and classmate
-    cards (136 x 180), dark green boards in a wooden frame for the normal,
-    pressed and rollover states, and a wiped, dimmer tile for a played
-    question."""
+    """The show's chalkboard buttons: question tiles (300 x 64, five rows of
+    them inside the studio screen's chalkboard in the board shot), the final
+    offer's two choices (300 x 78) and classmate cards (136 x 134), dark
+    green boards in a wooden frame for the normal, pressed and rollover
+    states, and a wiped, dimmer tile for a played question."""
     def board(w, h, green, lit=0.0, wiped=False):
         def shade(x, y):
             d = rounded_rect_distance(x, y, w, h, 8)
@@ -227,11 +228,11 @@ def chalk_boards():
             return mix(colour, (255, 255, 255), lit), cover
         return image(w, h, shade)
     textures = {}
-    for kind, (w, h) in (("tile", (300, 78)), ("card", (136, 180))):
+    for kind, (w, h) in (("tile", (300, 64)), ("offer", (300, 78)), ("card", (136, 134))):
         textures["chalk_%s_normal.png" % kind] = board(w, h, (38, 86, 58))
         textures["chalk_%s_pressed.png" % kind] = board(w, h, (26, 64, 42))
         textures["chalk_%s_rollover.png" % kind] = board(w, h, (48, 104, 70), lit=0.06)
-    textures["chalk_tile_used.png"] = board(300, 78, (30, 58, 44), wiped=True)
+    textures["chalk_tile_used.png"] = board(300, 64, (30, 58, 44), wiped=True)
     return textures
 
 

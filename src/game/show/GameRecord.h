@@ -84,6 +84,9 @@ struct GameRecord {
     // checks, against the question database and the cast (the roster while
     // there is no cast). A file there that fails them is logged.
     static bool HasSavedShow();
+    // Whether the current player has a save file at all, an emptied one
+    // included: every show the player started made one (state 0 empties it).
+    static bool HasSaveFile();
 };
 
 // A player's saved show follows the player: removed with the player (or a

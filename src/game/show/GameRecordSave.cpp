@@ -473,6 +473,15 @@ bool GameRecord::HasSavedShow()
     return !fault;
 }
 
+bool GameRecord::HasSaveFile()
+{
+    GameSettings* settings = GameSettings::Instance();
+    if (!settings || settings->GetNumUsers() == 0)
+        return false;
+    TFileHandle file;
+    return file.Open(TString(kSaveFolder) + SaveFilePath(settings->GetCurrentUserName()), kFileReadBinary);
+}
+
 void RemoveSaveFile(const TString& userName)
 {
     const std::string path = SaveDiskPath(userName);

@@ -328,7 +328,7 @@ TEST_F(MainScriptTest, PlayAtTheFirstStartStartsANewShow)
     Settle();
     ASSERT_EQ(TopName(), "main menu");
     EXPECT_EQ(Layers(), 1u);
-    EXPECT_EQ(Label("txt_welcome"), "Welcome back, Ann!");
+    EXPECT_EQ(Label("txt_welcome"), "Welcome to the class, Ann!");
     EXPECT_TRUE(mScript->IsWaiting());
     EXPECT_FALSE(ScriptFailed()) << mLog.Text();
 }
@@ -359,7 +359,7 @@ TEST_F(MainScriptTest, APlayerMadeByTypingIsGreetedByTheNameAsTyped)
         Click("btn_back");
         ASSERT_EQ(TopName(), "main menu");
         EXPECT_TRUE(IsShown("txt_welcome"));
-        EXPECT_EQ(Label("txt_welcome"), "Welcome back, " + names[i] + "!");
+        EXPECT_EQ(Label("txt_welcome"), "Welcome to the class, " + names[i] + "!");
     }
     EXPECT_EQ(Eval("pwned"), "nil");
     EXPECT_TRUE(mScript->IsWaiting());
@@ -372,7 +372,7 @@ TEST_F(MainScriptTest, TheGreetingFollowsARenameAndTheDeletions)
     mSettings->CreateNewUser(TString("Bea"));
     StartGame();
     ASSERT_EQ(TopName(), "main menu");
-    EXPECT_EQ(Label("txt_welcome"), "Welcome back, Bea!");
+    EXPECT_EQ(Label("txt_welcome"), "Welcome to the class, Bea!");
 
     // Renamed: the field starts with the name; Enter accepts the new one.
     Click("btn_Players");
@@ -382,10 +382,10 @@ TEST_F(MainScriptTest, TheGreetingFollowsARenameAndTheDeletions)
     ASSERT_EQ(Find("entername"), nullptr);
     Click("btn_back");
     ASSERT_EQ(TopName(), "main menu");
-    EXPECT_EQ(Label("txt_welcome"), "Welcome back, <i>Bo\\!");
+    EXPECT_EQ(Label("txt_welcome"), "Welcome to the class, <i>Bo\\!");
 
     // Deleted: the player before is greeted; with no one left, nobody.
-    const char* const greetings[] = {"Welcome back, Ann!", nullptr};
+    const char* const greetings[] = {"Welcome to the class, Ann!", nullptr};
     for (const char* greeting : greetings) {
         SCOPED_TRACE(greeting ? greeting : "nobody");
         Click("btn_Players");
@@ -463,15 +463,18 @@ TEST_F(MainScriptTest, TheRuleSitsUnderTheTitleAndThePlayersDialogsCoverTheirPar
 }
 
 // A name of sixteen wide letters (the longest the name field takes) shows
-// on one line inside its player button, and the menu's welcome for it lies
-// within the players dialog, which covers it.
+// on one line inside its player button, clear of the face's rounded ends,
+// and the menu's welcome for it lies within the players dialog, which
+// covers it.
 TEST_F(MainScriptTest, ALongNameFitsItsButtonAndItsWelcomeStaysBehindThePlayersDialog)
 {
+    // The players' names in the game's own letters.
+    AddGameAsset("fonts/default.mvec", std::string(QUILLORY_ASSET_DIR) + "/fonts/default.mvec");
     const std::string name(16, 'W');
     mSettings->CreateNewUser(TString(name.c_str()));
     StartGame();
     ASSERT_EQ(TopName(), "main menu");
-    EXPECT_EQ(Label("txt_welcome"), "Welcome back, " + name + "!");
+    EXPECT_EQ(Label("txt_welcome"), "Welcome to the class, " + name + "!");
     const TRect welcome = InkOnScreen(Find("txt_welcome"));
 
     Click("btn_Players");
@@ -486,6 +489,10 @@ TEST_F(MainScriptTest, ALongNameFitsItsButtonAndItsWelcomeStaysBehindThePlayersD
     EXPECT_EQ(label->GetLayout()->GetLineCount(), 1);
     const TRect box = label->GetScreenRect(), ink = InkOnScreen(label);
     EXPECT_EQ(TRect::Intersect(ink, box), ink) << "the name leaves its button's label";
+    // The face's ends are rounded with a radius of 12 pixels.
+    const TRect button = Find("btn_prof0")->GetScreenRect();
+    EXPECT_GE(ink.left - button.left, 12) << "the name's ink from x " << ink.left << " in a button from " << button.left;
+    EXPECT_GE(button.right - ink.right, 12) << "the name's ink to x " << ink.right << " in a button to " << button.right;
     EXPECT_FALSE(ScriptFailed()) << mLog.Text();
 }
 
@@ -514,7 +521,7 @@ TEST_F(MainScriptTest, OptionsAndCreditsOpenOverTheMenuAndCloseBackToIt)
     EXPECT_EQ(Label("btn_prof0"), "Ann");
     Click("btn_back");
     EXPECT_EQ(TopName(), "main menu");
-    EXPECT_EQ(Label("txt_welcome"), "Welcome back, Ann!");
+    EXPECT_EQ(Label("txt_welcome"), "Welcome to the class, Ann!");
     EXPECT_TRUE(mScript->IsWaiting());
     EXPECT_FALSE(ScriptFailed()) << mLog.Text();
 }
@@ -651,27 +658,38 @@ TEST_F(MainScriptTest, HonoursAreOfferedFromTheirWinningsAndShowTheStoredChoice)
     }
 
     // Each press stores the choice; the button shows the stored choice
-    // when the script starts again.
+    // when the script starts again, by its check box as well as its colour.
     TButton* honours = TWindow::Cast<TButton>(Find("btn_Honors"));
     ASSERT_NE(honours, nullptr);
+    auto check = [](TButton* button) {
+        std::string shown;
+        for (TWindow* child : button->GetChildren())
+            if (child->HasFlags(kWindowShown) && std::string(child->GetName().c_str()).rfind("check_", 0) == 0)
+                shown += child->GetName().c_str();
+        return shown;
+    };
     EXPECT_FALSE(honours->IsOn());
+    EXPECT_EQ(check(honours), "check_off");
     for (bool on : {true, false, true}) {
         SCOPED_TRACE(on);
         Click(honours);
         EXPECT_EQ(mSettings->GetHonorsEngaged(), on);
         EXPECT_EQ(Eval("HonorsEngaged()"), on ? "true" : "false");
         EXPECT_EQ(honours->IsOn(), on);
+        EXPECT_EQ(check(honours), on ? "check_on" : "check_off");
     }
     RestartScript();
     honours = TWindow::Cast<TButton>(Find("btn_Honors"));
     ASSERT_NE(honours, nullptr);
     EXPECT_TRUE(honours->IsOn());
+    EXPECT_EQ(check(honours), "check_on");
     // Changed behind the menu's back: the next pass of the menu shows it.
     mSettings->SetHonorsEngaged(false);
     Click("btn_Options");
     Click("btn_exit");
     ASSERT_EQ(TopName(), "main menu");
     EXPECT_FALSE(honours->IsOn());
+    EXPECT_EQ(check(honours), "check_off");
     EXPECT_FALSE(ScriptFailed()) << mLog.Text();
 }
 

@@ -2,27 +2,12 @@
 
 #include "game/show/AnswerMatch.h"
 #include "game/show/question/Question.h"
+#include "game/show/screens/CustomTextEdit.h"
 #include "ui/ModalWindow.h"
 #include "ui/Text.h"
 #include "ui/WindowManager.h"
 
 namespace KQuestion {
-
-namespace {
-
-// The typed text without the blanks a player leaves before or after it.
-TString WithoutOuterBlanks(const TString& text)
-{
-    const char* chars = text.c_str();
-    uint32_t start = 0, end = text.Length();
-    while (start < end && (chars[start] == ' ' || chars[start] == '\t'))
-        ++start;
-    while (end > start && (chars[end - 1] == ' ' || chars[end - 1] == '\t'))
-        --end;
-    return text.Mid(start, end - start);
-}
-
-} // namespace
 
 QWOpenAnswer::QWOpenAnswer() : QWindow(false) {}
 
@@ -32,7 +17,7 @@ QWOpenAnswer::QWOpenAnswer(QOpenAnswer& question)
     // up; a press on them walks up to this window, not into the edit.
     ChangeFlags(kWindowTakesFocus, 0);
     Build(&question, "scripts/QWEnterAns.lua");
-    // The edit starts empty: the enter button waits for the first character
+    // The edit starts empty: the enter button waits for something to send
     // (the edit shows it, see the script's "enablewindow").
     if (TWindow* enter = Find("btn_enter"))
         enter->SetFlags(enter->GetFlags() & ~kWindowShown);
@@ -64,7 +49,7 @@ bool QWOpenAnswer::OnMessage(TMessage* message)
 {
     if (message && message->GetName() == "btn_enter") {
         // Nothing typed but blanks is no answer: the question stays.
-        if (!WithoutOuterBlanks(TypedText()).IsEmpty())
+        if (!TCustomTextEdit::WithoutOuterBlanks(TypedText()).IsEmpty())
             Answer(false);
         return true;
     }
@@ -94,7 +79,7 @@ void QWOpenAnswer::Answer(bool)
 bool QWOpenAnswer::Matches(const QBase& question, const TString& typedText)
 {
     // The correct answer was escaped for the screen; the typed text is plain.
-    const TString typed = WithoutOuterBlanks(typedText);
+    const TString typed = TCustomTextEdit::WithoutOuterBlanks(typedText);
     if (AnswerMatches(typed, UnescapeMarkup(question.correct)))
         return true;
     // An empty alternate stands for none; it never matches, not even an

@@ -13,9 +13,6 @@
 namespace {
 
 constexpr int32_t kBackspace = 8;
-constexpr int32_t kKeyInsert = 45;
-constexpr int32_t kKeyDelete = 46;
-constexpr int32_t kKeyV = 'V';
 constexpr const char* kCaretTag = "<cursor>";
 
 // Text the layout shows as it is: "\\" and "<" behind a backslash.
@@ -103,7 +100,7 @@ bool TCustomTextEdit::OnMouseUp(TPoint point)
     if (mCleared)
         return TTextEdit::OnMouseUp(point);
     ClearPrompt();
-    UpdateAcceptWindow(0);
+    UpdateAcceptWindow();
     PostTextChanged();
     return true;
 }
@@ -114,20 +111,27 @@ bool TCustomTextEdit::OnChar(int32_t character)
     // backspace only clears it.
     if (!mCleared && (character & 0xFF) == kBackspace && IsEditable() && GetCaret() > 0) {
         ClearPrompt();
-        UpdateAcceptWindow(0);
+        UpdateAcceptWindow();
         PostTextChanged();
         return true;
     }
     const bool handled = TTextEdit::OnChar(character);
+    if (handled)
+        UpdateAcceptWindow();
     ShowLiteral();
     return handled;
 }
 
 bool TCustomTextEdit::OnKeyDown(int32_t key, int32_t extra)
 {
+    // Delete and paste change the text without a character of their own:
+    // they are reported here as typing is by the base.
+    const TString before = GetText();
     const bool handled = TTextEdit::OnKeyDown(key, extra);
-    if (handled && (key == kKeyDelete || key == kKeyInsert || key == kKeyV))
-        UpdateAcceptWindow(0);
+    if (GetText() != before) {
+        UpdateAcceptWindow();
+        PostTextChanged();
+    }
     ShowLiteral();
     return handled;
 }
@@ -136,16 +140,12 @@ bool TCustomTextEdit::AllowEdit(int32_t action, int32_t character)
 {
     if (!mCleared) {
         ClearPrompt();
-        UpdateAcceptWindow(0);
+        UpdateAcceptWindow();
     }
     if (!TTextEdit::AllowEdit(action, character))
         return false;
-    if (action == kEditInsert) {
+    if (action == kEditInsert)
         PlayTypingSound();
-        UpdateAcceptWindow(+1);
-    } else if (action == kEditMove && character == kBackspace) {
-        UpdateAcceptWindow(-1);
-    }
     return true;
 }
 
@@ -156,7 +156,18 @@ void TCustomTextEdit::PlayTypingSound()
         sound->Play(0);
 }
 
-void TCustomTextEdit::UpdateAcceptWindow(int32_t change)
+TString TCustomTextEdit::WithoutOuterBlanks(const TString& text)
+{
+    const char* chars = text.c_str();
+    uint32_t start = 0, end = text.Length();
+    while (start < end && (chars[start] == ' ' || chars[start] == '\t'))
+        ++start;
+    while (end > start && (chars[end - 1] == ' ' || chars[end - 1] == '\t'))
+        --end;
+    return text.Mid(start, end - start);
+}
+
+void TCustomTextEdit::UpdateAcceptWindow()
 {
     if (mAcceptWindow.IsEmpty())
         return;
@@ -164,9 +175,9 @@ void TCustomTextEdit::UpdateAcceptWindow(int32_t change)
     TWindow* accept = modal ? modal->FindChild(mAcceptWindow) : nullptr;
     if (!accept)
         return;
-    const int32_t length = std::max(int32_t(GetText().Length()) + change, 0);
+    const bool sends = !WithoutOuterBlanks(GetText()).IsEmpty();
     const uint32_t flags = accept->GetFlags();
-    accept->SetFlags(length > 0 ? flags | kWindowShown : flags & ~kWindowShown);
+    accept->SetFlags(sends ? flags | kWindowShown : flags & ~kWindowShown);
     if (TWindowManager* manager = GetWindowManager())
         manager->Invalidate();
 }

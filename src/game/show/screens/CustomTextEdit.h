@@ -15,7 +15,8 @@ class TWindowManager;
 // random. Style keys besides the text edit's: "clearinitial" (the text it
 // starts with is a prompt, emptied by the first click or edit) and
 // "enablewindow" (a window under the same modal window, shown only while
-// the text is not empty: the dialog's accept button). Backslashes and "<"
+// the text holds more than blanks: the dialog's accept button, which sends
+// nothing else). Backslashes and "<"
 // in the value are shown as typed, not read as markup. Main thread only.
 class TCustomTextEdit : public TTextEdit {
 public:
@@ -32,9 +33,9 @@ public:
     void Init(const TStyle& style) override;
     // The first release on an uncleared prompt empties it and is consumed.
     bool OnMouseUp(TPoint point) override;
+    // The accept window follows the text each edit leaves; Delete and paste
+    // post the text-changed message (kMsgTextChanged) as typing does.
     bool OnChar(int32_t character) override;
-    // Delete and paste change the text without asking per character: the
-    // accept window follows the length they leave.
     bool OnKeyDown(int32_t key, int32_t extra) override;
     bool AllowEdit(int32_t action, int32_t character) override;
     bool Update() override;
@@ -44,13 +45,16 @@ public:
     const TString& GetAcceptWindow() const { return mAcceptWindow; }
     // "sfx/sfx_typing_0k.ogg?group=1000" for k from 1 to kTypingSounds.
     static TString TypingSoundName(int32_t k);
+    // The text without the blanks (spaces, tabs) before and after it: what
+    // an accept takes from the edit. Empty for a text of blanks only.
+    static TString WithoutOuterBlanks(const TString& text);
 
 private:
     void ClearPrompt();
     void PlayTypingSound();
-    // Shows the accept window when the text's length plus change is above
-    // 0, hides it otherwise.
-    void UpdateAcceptWindow(int32_t change);
+    // Shows the accept window while the text holds more than blanks, hides
+    // it otherwise.
+    void UpdateAcceptWindow();
     void PostTextChanged();
     // Escapes the markup characters of the shown value, keeping the caret.
     void ShowLiteral();

@@ -37,10 +37,11 @@ void ShowChild(TWindow& menu, const char* name, bool shown)
         WriteLog("MainMenu: no \"%s\"", name);
 }
 
-// The string "welcome" with the player's name as its first argument. The
-// name goes in after the lookup, so that it is never read as a string-table
-// reference, and escaped, so that backslashes and "<" show as typed.
-TString WelcomeText(const TString& name)
+// The string of the label with the player's name as its first argument.
+// The name goes in after the lookup, so that it is never read as a
+// string-table reference, and escaped, so that backslashes and "<" show as
+// typed.
+TString WelcomeText(const char* label, const TString& name)
 {
     const TString slot("\x01");
     TString literal;
@@ -50,7 +51,7 @@ TString WelcomeText(const TString& name)
         literal += *p;
     }
     const TString args[5] = {slot};
-    TString text = ShowScreens::LookupLabel(TString("welcome"), args);
+    TString text = ShowScreens::LookupLabel(TString(label), args);
     // A host that does not expand arguments leaves the placeholder.
     text.Replace(text.Find(slot) >= 0 ? slot : TString("%1%"), literal, TString::kAll);
     return text;
@@ -127,8 +128,11 @@ void TMainMenu::SetWelcomeName()
         welcome->SetFlags(0);
         return;
     }
+    // "welcome" greets the player back; one who has neither won anything
+    // nor started a show yet is greeted by "welcome_new".
+    const bool returning = settings->GetEarnings() > 0 || GameRecord::HasSaveFile();
     if (TText* label = TWindow::Cast<TText>(welcome))
-        label->SetText(WelcomeText(settings->GetCurrentUserName()));
+        label->SetText(WelcomeText(returning ? "welcome" : "welcome_new", settings->GetCurrentUserName()));
     welcome->SetFlags(kWindowShown);
 }
 

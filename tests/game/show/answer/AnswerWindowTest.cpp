@@ -391,8 +391,8 @@ TEST_F(AnswerWindowTest, APressElsewhereOrADialogClosedLeavesTheTypingInTheAnswe
 }
 
 // Enter, or the enter button, with nothing typed answers nothing: the
-// button shows only while the line holds text, and blanks alone are not
-// taken. The question stays until a real answer comes.
+// button shows only while the line holds more than blanks, which alone are
+// not taken. The question stays until a real answer comes.
 TEST_F(AnswerWindowTest, ATypedAnswerIsTakenOnlyOnceSomethingIsTyped)
 {
     KQuestion::QOpenAnswer q;
@@ -404,7 +404,8 @@ TEST_F(AnswerWindowTest, ATypedAnswerIsTakenOnlyOnceSomethingIsTyped)
         bool answered;
     } const steps[] = {
         {"", false, false}, {"\r", false, false}, {"t", true, false}, {"\b", false, false},
-        {"\b\r", false, false}, {"  ", true, false}, {"\r", true, false}, {"\b\bten\r", true, true},
+        {"\b\r", false, false}, {"  ", false, false}, {"\r", false, false}, {" t", true, false},
+        {"\b", false, false},    {"\b\bten\r", true, true},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string("keys '") + s.keys + "'");
@@ -415,13 +416,15 @@ TEST_F(AnswerWindowTest, ATypedAnswerIsTakenOnlyOnceSomethingIsTyped)
         EXPECT_EQ(OnScreen(window), !s.answered);
         EXPECT_EQ(mRecord->answerCorrect, s.answered);
     }
-    // The button's own message with only blanks typed is not taken either.
+    // The button's own message with only blanks typed (sent though the
+    // button is hidden) is not taken either.
     auto* blank = Show(new KQuestion::QWOpenAnswer(q));
     // (a verdict would write false over this)
     mRecord->answerCorrect = true;
     Type("   ");
-    ASSERT_TRUE(Shown(blank, "btn_enter"));
-    Click(blank, "btn_enter");
+    ASSERT_FALSE(Shown(blank, "btn_enter"));
+    blank->SendMessage(std::make_unique<TMessage>(kMsgButtonPress, TString("btn_enter")));
+    Pump();
     EXPECT_TRUE(OnScreen(blank));
     EXPECT_TRUE(mRecord->answerCorrect);
 }

@@ -89,7 +89,7 @@ protected:
         mFace = synthetic_font::Bytes();
         mFonts = std::make_unique<TFontCache>(mFace.data(), mFace.size());
         SetTextServices(mFonts.get(), nullptr);
-        mApp.strings = {{"welcome", "Welcome back, %1%!"}};
+        mApp.strings = {{"welcome", "Welcome back, %1%!"}, {"welcome_new", "Welcome, %1%!"}};
         mSettingsHost.windows = mManager.get();
         mSettingsHost.labels = {{"rank1", "Pencil Sharpener"}, {"rank8", "Professor"}};
         mSettings = GameSettings::Create(&mSettingsHost);
@@ -183,6 +183,36 @@ TEST_F(MainMenuTest, APlayerIsGreetedWithTheirWinningsAndOfferedOnlyASoundSave)
         WriteSave("ann", c.bytes);
         Menu()->Refresh(true);
         EXPECT_EQ(Shown("btn_ContinueGame"), c.offered) << c.what;
+    }
+}
+
+// A player is welcomed back once they have won something or started a show
+// (which leaves a save file, emptied or not); a brand-new one is not.
+TEST_F(MainMenuTest, OnlyAPlayerWhoHasPlayedIsWelcomedBack)
+{
+    const struct {
+        const char* what;
+        int32_t earnings;
+        const char* save; // the save file's bytes, none when null
+        const char* welcome;
+    } cases[] = {
+        {"new", 0, nullptr, "Welcome, Ann!"},
+        {"a show started and ended without winnings", 0, "", "Welcome back, Ann!"},
+        {"a show saved at the board", 0, "saved", "Welcome back, Ann!"},
+        {"winnings, the save file gone", 1000, nullptr, "Welcome back, Ann!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mSettings->CreateNewUser(TString("Ann"));
+        mSettings->AddEarnings(c.earnings);
+        if (c.save)
+            WriteSave("ann", c.save);
+        ASSERT_TRUE(Run(kMenuScript));
+        ASSERT_NE(Menu(), nullptr);
+        EXPECT_EQ(Text("txt_welcome"), c.welcome);
+        mManager->DoPopModal(TString("menu"));
+        Pump();
+        mSettings->DeleteUser(0);
     }
 }
 

@@ -31,7 +31,7 @@ namespace {
 
 using uitest::Ev;
 
-constexpr int32_t kBackspace = 8, kEnter = 13, kDelete = 46;
+constexpr int32_t kBackspace = 8, kEnter = 13, kLeft = 37, kDelete = 46;
 
 class PlayerChoiceTest : public uitest::HostedScriptFixture {
 protected:
@@ -321,6 +321,8 @@ TEST_F(PlayerChoiceTest, TheAcceptButtonFollowsTheText)
         {"a", 0, "a", true, 1},       {"\b", 0, "", false, 0},    {"\b", 0, "", false, 0},
         {"wxyz", 0, "wxyz", true, 4}, {"!", 0, "wxyz", true, 0},  {"\b\b\b", 0, "w", true, 0},
         {nullptr, 37, "w", true, 0},  {nullptr, kDelete, "", false, 0},
+        // Blanks alone are nothing to accept.
+        {"  ", 0, "  ", false, 2},    {"b", 0, "  b", true, 1},   {"\b", 0, "  ", false, 0},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.typed ? s.typed : std::to_string(s.key));
@@ -386,18 +388,37 @@ TEST_F(PlayerChoiceTest, TheScreensMakeRenameDeleteAndChooseAPlayer)
     EXPECT_EQ(Shown(Find("btn_prof0")->FindChild(TString("label"))), "O'Ne\\\\il\\<b>]]--");
     EXPECT_TRUE(IsShown("btn_play"));
 
-    // Names refused in the entry dialog, which stays open saying why.
+    // A name of blanks is not offered: OK stays hidden and Enter sends
+    // nothing.
+    Click(Find("btn_new"));
+    Type("   \r");
+    ASSERT_NE(Find("entername"), nullptr);
+    EXPECT_FALSE(IsShown("btn_ok"));
+    EXPECT_EQ(Shown(Find("txt_error")), "");
+    Click(Find("btn_cancel"));
+    EXPECT_EQ(Find("entername"), nullptr);
+    EXPECT_EQ(mSettings->GetNumUsers(), 1);
+
+    // A taken name is refused in the entry dialog, which stays open saying
+    // why until the name is edited (typing, Backspace, Delete).
     const struct {
-        const char* typed;
-        const char* error;
-    } refused[] = {{"   ", "Empty"}, {typed.c_str(), "Taken"}};
-    for (const auto& r : refused) {
-        SCOPED_TRACE(r.typed);
+        const char* what;
+        const char* typed; // else Left and Delete
+    } edits[] = {{"typing", "x"}, {"backspace", "\b"}, {"delete", nullptr}};
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
         Click(Find("btn_new"));
-        Type(r.typed);
+        Type(typed);
         Click(Find("btn_ok"));
         ASSERT_NE(Find("entername"), nullptr);
-        EXPECT_EQ(Shown(Find("txt_error")), r.error);
+        EXPECT_EQ(Shown(Find("txt_error")), "Taken");
+        if (e.typed) {
+            Type(e.typed);
+        } else {
+            Key(kLeft);
+            Key(kDelete);
+        }
+        EXPECT_EQ(Shown(Find("txt_error")), "");
         Click(Find("btn_cancel"));
         EXPECT_EQ(Find("entername"), nullptr);
         EXPECT_EQ(mSettings->GetNumUsers(), 1);
