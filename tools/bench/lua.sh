@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Benchmark: the project's Lua (BUILD/quillory-lua) against Debian's stock
 # lua5.1 on the scripts in tools/bench/lua. Each script runs RUNS times
-# under each interpreter; the median wall time is reported with the ratio
-# ours/stock (below 1 means ours is faster). Both must print the same.
+# under each interpreter; the median CPU time (user and system) is reported
+# with the ratio ours/stock (below 1 means ours is faster). CPU time, not wall
+# time: on a shared machine the wait for a free core would count too. Both
+# must print the same.
 #
 #   tools/bench/run lua [BUILD_DIR] [RUNS]     (defaults: build, 5)
 #
 # Use an optimised build (the default `build` folder is RelWithDebInfo), not
 # a sanitizer build.
 set -euo pipefail
+export LC_ALL=C  # a decimal point in the times
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -30,13 +33,12 @@ if [ ! -x "$stock" ]; then
     { $sudo apt-get update -qq && $sudo apt-get install -y -qq lua5.1 >/dev/null; }
 fi
 
-# Wall time of one run in milliseconds; the output goes to $2.
+# CPU time (user and system) of one run in milliseconds; the output goes
+# to $2, error messages to stderr.
 time_ms() {
-  local start end
-  start=$(date +%s%N)
-  "$1" "$3" >"$2"
-  end=$(date +%s%N)
-  echo $(( (end - start) / 1000000 ))
+  local TIMEFORMAT='%3U %3S' times
+  times=$( { time "$1" "$3" >"$2" 2>&3; } 3>&2 2>&1 )
+  awk -v t="$times" 'BEGIN { split(t, a, " "); printf "%d\n", (a[1] + a[2]) * 1000 + 0.5 }'
 }
 
 median() {
