@@ -1,9 +1,13 @@
-// A whole game played by the automated player: the first start makes a
-// player, a new show goes through the loading screen and the opening to the
-// board, where a right answer, the three helps and a wrong answer rescued
-// by the Save are played before the game is closed; a restart continues the
-// saved show, where Enter on an empty typed answer answers nothing and a
-// wrong word flunks it out, and the menu's Quit button ends the program.
+// A whole game played by the automated player, in three parts that run
+// side by side. The first start makes a player, visits the menus, and a new
+// show goes through the loading screen and the opening to the board, where
+// Copy and a wrong answer rescued by the Save are played; the game, closed
+// at the board, has saved the show. The second part continues such a saved
+// show (written as the game writes it): a Peek, then a right answer with no
+// help left, and the show is saved again. A restart continues that show:
+// the stage's main-menu button leaves it during a question, Enter on an
+// empty typed answer answers nothing and a wrong word flunks it out, and
+// the menu's Quit button ends the program.
 
 // Google Test first: X11's macros (None, Bool) break its headers.
 #include "GamePlayer.h"
@@ -19,15 +23,57 @@ using namespace KShow;
 
 namespace {
 
+// The shows the parts save and continue, `board` holding the question
+// numbers in board order. After Copy and the Save: Tobin helped with the
+// first two questions, Marek is chosen for the next.
+SavedShowFile ShowSavedAfterCopyAndSave(const std::vector<int32_t>& board)
+{
+    SavedShowFile show;
+    show.saves = show.copies = 0;
+    // The last answer was rescued by the Save.
+    show.flags = {true, true, true, false, false, false, false, true};
+    show.rightAnswers = 2;
+    show.board = board;
+    show.played = {true, true};
+    show.final = 10;
+    show.current = board.size() > 1 ? board[1] : -1;
+    show.classmatesUsed = {true, true, false, false, false};
+    show.classmate = 1;
+    return show;
+}
+
+// After the Peek and one more right answer: every help used, so no
+// classmate is at hand.
+SavedShowFile ShowSavedAfterTheHelps(const std::vector<int32_t>& board)
+{
+    SavedShowFile show;
+    show.saves = show.peeks = show.copies = 0;
+    show.rightAnswers = 4;
+    show.board = board;
+    show.played = {true, true, true, true};
+    show.final = 10;
+    show.current = board.size() > 3 ? board[3] : -1;
+    show.classmatesUsed = {true, true, false, false, false};
+    return show;
+}
+
 class GamePlayerTest : public GamePlayer {
 protected:
+    void SetUp() override
+    {
+        GamePlayer::SetUp();
+        mFolder = GameFolder();
+        // The third grade's questions are typed: the restart's flunk-out is one.
+        std::ofstream(mFolder + "/assets/questions.xml") << TrueQuestions(3);
+    }
+
     void MakePlayerAtFirstStart();
-    void VisitOptionsAndCredits();
-    void PlayFirstQuestions();
+    void OpenTheOptions();
+    void VisitTheCredits();
+    void SwitchSubtitlesOnAndClose(const std::vector<unsigned long>& menu);
     void UseCopy(int tile, size_t turn);
     void UseSave(int tile, size_t turn);
     void UsePeek(int tile, size_t turn);
-    void ContinueToTheBoard(size_t boards);
     void FlunkOut();
 
     std::vector<unsigned long> mNoContinue;
@@ -49,20 +95,27 @@ void GamePlayerTest::MakePlayerAtFirstStart()
     mWelcome = Pixels(kWelcome);
 }
 
-// Options, and the credits from there; subtitles switched on; the menu
-// comes back as it was.
-void GamePlayerTest::VisitOptionsAndCredits()
+void GamePlayerTest::OpenTheOptions()
 {
-    const std::vector<unsigned long> menu = Pixels(kWhole);
     ASSERT_TRUE(ClickUntilChange(kOptions, kChoicePanel)) << "the options did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForSteady(kWhole));
     Screenshot("options");
+}
+
+// The credits from the options, and back.
+void GamePlayerTest::VisitTheCredits()
+{
     ASSERT_TRUE(ClickUntilChange(kCredits, kWhole)) << "the credits did not open\n" << ReadLog();
     EXPECT_TRUE(WaitForSteady(kCreditsHeading)) << "the credits did not come to rest";
     Screenshot("credits");
     ASSERT_TRUE(ClickUntilChange(kCreditsClose, kWhole)) << "the credits did not close\n" << ReadLog();
-    // The show is played with subtitles on, so that its pictures show them
-    // beside everything else on each screen.
+}
+
+// The show is played with subtitles on, so that its pictures show them
+// beside everything else on each screen. Done brings the menu back as it
+// was.
+void GamePlayerTest::SwitchSubtitlesOnAndClose(const std::vector<unsigned long>& menu)
+{
     ASSERT_TRUE(ClickUntilChange(kSubtitlesSwitch, kSubtitlesBox)) << "the subtitles did not switch on\n" << ReadLog();
     ASSERT_TRUE(ClickUntilChange(kOptionsDone, kChoicePanel)) << "the options did not close\n" << ReadLog();
     ASSERT_TRUE(WaitForSteady(kWhole));
@@ -73,10 +126,10 @@ void GamePlayerTest::VisitOptionsAndCredits()
 void GamePlayerTest::UseCopy(int tile, size_t turn)
 {
     ASSERT_TRUE(WaitForState(kQuestionBoard, turn)) << ReadLog();
-    ASSERT_TRUE(ClickUntil({Tile(tile)}, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
     const std::vector<unsigned long> question = Pixels(kMainScreen);
-    ASSERT_TRUE(ClickUntil({kCopy}, kCopyAnswer, 1)) << "Copy was not taken\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kCopy}, kCopyButton, kCopyAnswer, 1)) << "Copy was not taken\n" << ReadLog();
     Rest();
     EXPECT_TRUE(WaitForMainScreen(question)) << "the copied answer was not shown";
     Screenshot("help-copy");
@@ -87,8 +140,8 @@ void GamePlayerTest::UseCopy(int tile, size_t turn)
 void GamePlayerTest::UseSave(int tile, size_t turn)
 {
     ASSERT_TRUE(WaitForState(kQuestionBoard, turn)) << ReadLog();
-    ASSERT_TRUE(ClickUntil({Tile(tile)}, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
-    Answer(kFalse, 1, nullptr);
+    ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
+    Answer(kFalse, kAnswerGiven, 1, nullptr);
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(WaitForState(kWrongAnswer, 1)) << ReadLog();
@@ -104,85 +157,35 @@ void GamePlayerTest::UseSave(int tile, size_t turn)
 void GamePlayerTest::UsePeek(int tile, size_t turn)
 {
     ASSERT_TRUE(WaitForState(kQuestionBoard, turn)) << ReadLog();
-    ASSERT_TRUE(ClickUntil({Tile(tile)}, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
     const std::vector<unsigned long> question = Pixels(kMainScreen);
-    bool peeked = false;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!peeked && std::chrono::steady_clock::now() < deadline) {
-        MovePointer(kPeek.x, kPeek.y);
-        std::this_thread::sleep_for(300ms);
-        const std::vector<unsigned long> peek = Pixels(kPeekButton);
-        ClickAt(kPeek.x, kPeek.y);
-        std::this_thread::sleep_for(600ms);
-        peeked = Difference(Pixels(kPeekButton), peek) > 0.2;
-    }
-    ASSERT_TRUE(peeked) << "Peek was not taken\n" << ReadLog();
+    // The button is read with the pointer on it: its look under the pointer
+    // gives way to the used-up picture.
+    ASSERT_TRUE(GameScreenTest::ClickUntilChange(kPeek, kPeekButton, 0.2, kPeek)) << "Peek was not taken\n"
+                                                                                 << ReadLog();
     Rest();
     EXPECT_TRUE(WaitForMainScreen(question)) << "the peeked answer was not shown";
     Screenshot("help-peek");
-    Answer(kTrue, StateCount(kAnswerGiven) + 1, nullptr);
+    Answer(kTrue, kAnswerGiven, StateCount(kAnswerGiven) + 1, nullptr);
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(WaitForState(kRightAnswer, turn)) << "question " << turn << " was not right\n" << ReadLog();
 }
 
-// Two classmates and four questions: Tobin helps with the first two (Copy,
-// then Save), Marek with the next two (Peek); no help is left after them.
-void GamePlayerTest::PlayFirstQuestions()
-{
-    ASSERT_TRUE(WaitForState(kChooseClassmate, 1));
-    EXPECT_TRUE(WaitForChalk(kCards, 0.4)) << "the classmate choice did not come to rest";
-    Screenshot("classmate-choice");
-    ASSERT_TRUE(ClickUntil({Card(0)}, kQuestionBoard, 1)) << "the classmate choice did not close\n" << ReadLog();
-    Rest();
-    EXPECT_TRUE(WaitForChalk(kTiles, 0.5)) << "the board did not come to rest";
-    Screenshot("board");
-    UseCopy(0, 1);
-    if (HasFatalFailure())
-        return;
-    UseSave(1, 2);
-    if (HasFatalFailure())
-        return;
-    // A classmate who has helped leaves the choice: Marek is next.
-    ASSERT_TRUE(WaitForState(kChooseClassmate, 2)) << "no classmate choice after two questions\n" << ReadLog();
-    ASSERT_TRUE(ClickUntil({Card(1)}, kQuestionBoard, 3)) << "the second classmate choice did not close\n"
-                                                          << ReadLog();
-    UsePeek(2, 3);
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(WaitForState(kQuestionBoard, 4)) << ReadLog();
-    AnswerRight(3, 4, "question");
-    if (HasFatalFailure())
-        return;
-    // No helps left: straight back to the board, where the show is saved.
-    ASSERT_TRUE(WaitForState(kQuestionBoard, 5)) << ReadLog();
-}
-
-// Continue from the menu: the loading screen, then the saved board without
-// the opening.
-void GamePlayerTest::ContinueToTheBoard(size_t boards)
-{
-    ASSERT_TRUE(ClickUntilChange(kContinue, kLoadingFrame)) << "Continue did not open the loading screen\n"
-                                                           << ReadLog();
-    ASSERT_TRUE(WaitForState(kQuestionBoard, boards)) << "the saved show did not come back to the board\n"
-                                                      << ReadLog();
-    EXPECT_EQ(StateCount(kIntroduction), 0u) << "the opening ran again\n" << ReadLog();
-}
-
 // A wrong answer with no Save left: the show flunks out, ends and returns
 // to the menu. The board came back with its played questions gone, and
-// with the one left for the main menu still there. The question is typed:
-// Enter on the empty line first answers nothing, and the question stays
-// for the wrong word typed after it.
+// with the one left for the main menu still there: each try clicks tile 0,
+// played before the restart, then tile 4, and the game takes clicks in
+// order, so once one question has opened and it is tile 4's (typed: its
+// line takes keys), tile 0 opened nothing. Enter on the empty line first
+// answers nothing, and the question stays for the wrong word typed after
+// it.
 void GamePlayerTest::FlunkOut()
 {
     const size_t asked = StateCount(kQuestion);
-    ClickAt(Tile(0).x, Tile(0).y);
-    Rest();
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(StateCount(kQuestion), asked) << "a question played before the restart opened again";
-    ASSERT_TRUE(ClickUntil({Tile(4)}, kQuestion, asked + 1)) << "tile 4 did not open\n" << ReadLog();
+    EXPECT_TRUE(WaitForChalk(kTiles, 0.5)) << "the board did not come to rest";
+    ASSERT_TRUE(ClickUntil({Tile(0), Tile(4)}, kTiles, kQuestion, asked + 1)) << "tile 4 did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
     const size_t answers = StateCount(kAnswerGiven);
     // The line takes keys once the window is up and the game has the
@@ -197,7 +200,8 @@ void GamePlayerTest::FlunkOut()
             return WaitForChange(kAnswerLine, empty, 0.02, 1s);
         },
         60s))
-        << "the answer line takes no keys\n" << ReadLog();
+        << "the answer line takes no keys: tile 4's typed question did not open\n" << ReadLog();
+    EXPECT_EQ(StateCount(kQuestion), asked + 1) << "a question played before the restart opened again";
     for (int i = 0; i < 16; ++i)
         PressKey(XK_BackSpace);
     ASSERT_TRUE(WaitUntil([&] { return Difference(Pixels(kAnswerLine), empty) < 0.01; }, 20s))
@@ -219,44 +223,122 @@ void GamePlayerTest::FlunkOut()
 }
 
 
-TEST_F(GamePlayerTest, APlayerMadeAtTheFirstStartPlaysAShowSavedAtTheBoardAndFlunksItOutAfterARestart)
+TEST_F(GamePlayerTest, APlayerMadeAtTheFirstStartVisitsTheMenusAndIsHelpedByCopyAndTheSave)
 {
-    mFolder = GameFolder();
-    // The third grade's questions are typed: the restart's flunk-out is one.
-    std::ofstream(mFolder + "/assets/questions.xml") << TrueQuestions(3);
-
     Start("first");
     if (HasFatalFailure())
         return;
     MakePlayerAtFirstStart();
     if (HasFatalFailure())
         return;
-    VisitOptionsAndCredits();
+    // Options, and the credits from there; subtitles switched on.
+    const std::vector<unsigned long> menu = Pixels(kWhole);
+    OpenTheOptions();
+    if (HasFatalFailure())
+        return;
+    VisitTheCredits();
+    if (HasFatalFailure())
+        return;
+    SwitchSubtitlesOnAndClose(menu);
     if (HasFatalFailure())
         return;
     StartNewShow();
     if (HasFatalFailure())
         return;
-    PlayFirstQuestions();
+    ASSERT_TRUE(WaitForState(kChooseClassmate, 1));
+    EXPECT_TRUE(WaitForChalk(kCards, 0.4)) << "the classmate choice did not come to rest";
+    Screenshot("classmate-choice");
+    ASSERT_TRUE(ClickUntil({Card(0)}, kCards, kQuestionBoard, 1)) << "the classmate choice did not close\n" << ReadLog();
+    EXPECT_TRUE(WaitForChalk(kTiles, 0.5)) << "the board did not come to rest";
+    Screenshot("board");
+    // Tobin helps with the first two questions.
+    UseCopy(0, 1);
     if (HasFatalFailure())
         return;
+    UseSave(1, 2);
+    if (HasFatalFailure())
+        return;
+    // A classmate who has helped leaves the choice: Marek is next.
+    ASSERT_TRUE(WaitForState(kChooseClassmate, 2)) << "no classmate choice after two questions\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Card(1)}, kCards, kQuestionBoard, 3)) << "the second classmate choice did not close\n"
+                                                                  << ReadLog();
     // Every step in order: the next question after each; the classmate
-    // choice after the second; Copy, the Save and Peek (no state of its own).
+    // choice after the second; Copy and the Save.
     const std::vector<ShowState> played{
         kShowStart, kIntroduction, kChooseClassmate,
         kQuestionBoard, kQuestion, kCopyAnswer, kRightAnswer, kNextQuestion,
         kQuestionBoard, kQuestion, kAnswerGiven, kVerdict, kWrongAnswer, kSaveHelp, kRightAnswer, kNextQuestion,
-        kChooseClassmate,
-        kQuestionBoard, kQuestion, kAnswerGiven, kVerdict, kRightAnswer, kNextQuestion,
-        kQuestionBoard, kQuestion, kAnswerGiven, kVerdict, kRightAnswer, kNextQuestion,
-        kQuestionBoard};
+        kChooseClassmate, kQuestionBoard};
     EXPECT_EQ(States(), played) << ReadLog();
-    EXPECT_GT(SaveFileSize(), 0) << "the show was not saved at the board";
+    ExpectSavedShow(2, ShowSavedAfterCopyAndSave);
     ExpectCleanLog("first");
     CloseGame();
     if (HasFatalFailure())
         return;
     ExpectSoundIn(mWav);
+}
+
+// Marek helps with a Peek; the question after it has no help left.
+TEST_F(GamePlayerTest, ASavedShowIsHelpedByAPeekAndHasNoHelpLeftAfterIt)
+{
+    StorePlayer(true);
+    WriteSavedShow(ShowSavedAfterCopyAndSave({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    if (HasFatalFailure())
+        return;
+    Start("helps");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitForSteady(kWhole));
+    ContinueToTheBoard(1);
+    if (HasFatalFailure())
+        return;
+    UsePeek(2, 1);
+    if (HasFatalFailure())
+        return;
+    AnswerRight(3, 2, "question");
+    if (HasFatalFailure())
+        return;
+    // No helps left: straight back to the board, where the show is saved.
+    ASSERT_TRUE(WaitForState(kQuestionBoard, 3)) << ReadLog();
+    // The Peek has no state of its own.
+    const std::vector<ShowState> played{
+        kShowStart,
+        kQuestionBoard, kQuestion, kAnswerGiven, kVerdict, kRightAnswer, kNextQuestion,
+        kQuestionBoard, kQuestion, kAnswerGiven, kVerdict, kRightAnswer, kNextQuestion,
+        kQuestionBoard};
+    EXPECT_EQ(States(), played) << ReadLog();
+    ExpectSavedShow(4, ShowSavedAfterTheHelps);
+    ExpectCleanLog("helps");
+    CloseGame();
+    if (HasFatalFailure())
+        return;
+    ExpectSoundIn(mWav);
+}
+
+TEST_F(GamePlayerTest, ASavedShowContinuedAfterARestartIsLeftByTheMainMenuButtonAndFlunksOut)
+{
+    // The player made at the first start, with subtitles on; the show the
+    // first part saves, written as the game writes it.
+    Start("first");
+    if (HasFatalFailure())
+        return;
+    MakePlayerAtFirstStart();
+    if (HasFatalFailure())
+        return;
+    const std::vector<unsigned long> menu = Pixels(kWhole);
+    OpenTheOptions();
+    if (HasFatalFailure())
+        return;
+    SwitchSubtitlesOnAndClose(menu);
+    if (HasFatalFailure())
+        return;
+    ExpectCleanLog("first");
+    CloseGame();
+    if (HasFatalFailure())
+        return;
+    WriteSavedShow(ShowSavedAfterTheHelps({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    if (HasFatalFailure())
+        return;
 
     // The restart: the menu offers Continue.
     Start("second");
@@ -273,12 +355,12 @@ TEST_F(GamePlayerTest, APlayerMadeAtTheFirstStartPlaysAShowSavedAtTheBoardAndFlu
     Rest();
     EXPECT_TRUE(WaitForChalk(kTiles, 0.5)) << "the continued board did not come to rest";
     Screenshot("board-continued");
-    ASSERT_TRUE(ClickUntil({Tile(4)}, kQuestion, 1)) << "tile 4 did not open\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Tile(4)}, kTiles, kQuestion, 1)) << "tile 4 did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
     Rest();
     Screenshot("question-main-menu");
     EXPECT_LT(GreenShare(kStageMainMenuButton), 0.05) << "the answer window covers the main-menu button";
-    ASSERT_TRUE(ClickUntil({kStageMainMenu}, kShowEnd, 1)) << "the main-menu button did not end the show\n"
+    ASSERT_TRUE(ClickUntil({kStageMainMenu}, kStageMainMenuButton, kShowEnd, 1)) << "the main-menu button did not end the show\n"
                                                            << ReadLog();
     Rest();
     ASSERT_TRUE(WaitForSteady(kWhole));
