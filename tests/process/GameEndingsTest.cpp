@@ -83,6 +83,7 @@ protected:
     void StartWithAShowSavedAfter(size_t played, const char* run);
     void ChooseClassmate(int card);
     void PlayTheBoardRight(size_t played, size_t last);
+    void PlayFourQuestionsAndClose(size_t played, const char* run);
     void WinTheFinal();
     void DropOutAtTheFirstQuestion();
     void SaveAShowWithOneQuestionLeft();
@@ -111,9 +112,7 @@ void GameEndingsTest::SaveAShowWithOneQuestionLeft()
 // Back.
 void GameEndingsTest::NamePlayerAndGoToTheMenu()
 {
-    NamePlayerAtFirstStart();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(NamePlayerAtFirstStart());
     ASSERT_TRUE(ClickUntilChange(kChoiceBack, kChoicePanel)) << "Back did not close the player choice\n" << ReadLog();
     ASSERT_TRUE(WaitForSteady(kWhole));
 }
@@ -123,12 +122,8 @@ void GameEndingsTest::NamePlayerAndGoToTheMenu()
 void GameEndingsTest::StartWithAShowSavedAfter(size_t played, const char* run)
 {
     StorePlayer(false);
-    WriteSavedShow(BoardSavedAfter(kFileOrder, played));
-    if (HasFatalFailure())
-        return;
-    Start(run);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(WriteSavedShow(BoardSavedAfter(kFileOrder, played)));
+    ASSERT_NO_FATAL_FAILURE(Start(run));
     ASSERT_TRUE(WaitForSteady(kWhole));
 }
 
@@ -148,12 +143,15 @@ void GameEndingsTest::ChooseClassmate(int card)
 // are chosen in turn.
 void GameEndingsTest::PlayTheBoardRight(size_t played, size_t last)
 {
-    if (played == 0)
-        ChooseClassmate(0);
-    for (size_t question = played + 1; question <= last && !HasFatalFailure(); ++question) {
-        AnswerRight(int(question - 1), question - played, question == kBoardQuestions ? "last-question" : nullptr);
-        if (!HasFatalFailure() && question % 2 == 0 && question < kBoardQuestions)
-            ChooseClassmate(int(question / 2));
+    if (played == 0) {
+        ASSERT_NO_FATAL_FAILURE(ChooseClassmate(0));
+    }
+    for (size_t question = played + 1; question <= last; ++question) {
+        ASSERT_NO_FATAL_FAILURE(
+            AnswerRight(int(question - 1), question - played, question == kBoardQuestions ? "last-question" : nullptr));
+        if (question % 2 == 0 && question < kBoardQuestions) {
+            ASSERT_NO_FATAL_FAILURE(ChooseClassmate(int(question / 2)));
+        }
     }
 }
 
@@ -161,12 +159,8 @@ void GameEndingsTest::PlayTheBoardRight(size_t played, size_t last)
 // goes with its buttons before the banner comes, while the show is still on.
 void GameEndingsTest::TakeTheMoneyAtTheOffer()
 {
-    ContinueToTheBoard(1);
-    if (HasFatalFailure())
-        return;
-    AnswerRight(int(kBoardQuestions - 1), 1, nullptr);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheBoard(1));
+    ASSERT_NO_FATAL_FAILURE(AnswerRight(int(kBoardQuestions - 1), 1, nullptr));
     ASSERT_TRUE(WaitForState(kFinalOffer, 1)) << "no final offer after the board\n" << ReadLog();
     // The camera moves to the screens from the offer's start and comes to
     // rest; the offer follows the host's lines.
@@ -186,6 +180,20 @@ void GameEndingsTest::TakeTheMoneyAtTheOffer()
     ASSERT_TRUE(WaitForState(kShowEnd, 1)) << "the dropped show did not end\n" << ReadLog();
 }
 
+// The four questions after `played` answered right: the board they come
+// back to has saved the show; the game is closed there.
+void GameEndingsTest::PlayFourQuestionsAndClose(size_t played, const char* run)
+{
+    const size_t last = played + 4;
+    ASSERT_NO_FATAL_FAILURE(PlayTheBoardRight(played, last));
+    ASSERT_TRUE(WaitForState(kQuestionBoard, 5)) << ReadLog();
+    EXPECT_EQ(States(), BoardStates(played, last)) << ReadLog();
+    ExpectSavedShow(int32_t(last), [&](const std::vector<int32_t>& board) { return BoardSavedAfter(board, last); });
+    ExpectCleanLog(run);
+    ASSERT_NO_FATAL_FAILURE(CloseGame());
+    ExpectSoundIn(mWav);
+}
+
 // The final offer taken; the final question answered right.
 void GameEndingsTest::WinTheFinal()
 {
@@ -195,9 +203,7 @@ void GameEndingsTest::WinTheFinal()
     ASSERT_TRUE(ClickUntil({kPlayTheFinal}, kOfferChoices, kFinalQuestion, 1)) << "the final was not taken\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window for the final\n" << ReadLog();
     const std::vector<unsigned long> noPrize = Pixels(kMoneyDisplay);
-    Answer(kTrue, kFinalVerdict, 1, "final-question");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(Answer(kTrue, kFinalVerdict, 1, "final-question"));
     ASSERT_TRUE(WaitForState(kWin, 1)) << "the final was not won\n" << ReadLog();
     // The confetti keeps falling: the prize's money display comes to rest.
     EXPECT_TRUE(WaitForChange(kMoneyDisplay, noPrize, 0.3) && WaitForSteady(kMoneyDisplay))
@@ -221,69 +227,31 @@ void GameEndingsTest::DropOutAtTheFirstQuestion()
 
 TEST_F(GameEndingsTest, AShowStartedFromThePlayerChoiceAnswersItsFirstQuestionsRightAndIsSaved)
 {
-    Start("opening");
-    if (HasFatalFailure())
-        return;
-    NamePlayerAndGoToTheMenu();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(Start("opening"));
+    ASSERT_NO_FATAL_FAILURE(NamePlayerAndGoToTheMenu());
     // Players, then Play: a new show for the chosen player.
     ASSERT_TRUE(ClickUntilChange(kPlayers, kChoicePanel)) << "Players did not open the player choice\n"
                                                          << ReadLog();
     ASSERT_TRUE(WaitForSteady(kChoicePanel));
     ASSERT_TRUE(ClickUntilChange(kChoicePlay, kChoicePanel)) << "Play did not start a show\n" << ReadLog();
-    SkipOpening(1);
-    if (HasFatalFailure())
-        return;
-    PlayTheBoardRight(0, 4);
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(WaitForState(kQuestionBoard, 5)) << ReadLog();
-    EXPECT_EQ(States(), BoardStates(0, 4)) << ReadLog();
-    ExpectSavedShow(4, [](const std::vector<int32_t>& board) { return BoardSavedAfter(board, 4); });
-    ExpectCleanLog("opening");
-    CloseGame();
-    if (HasFatalFailure())
-        return;
-    ExpectSoundIn(mWav);
+    ASSERT_NO_FATAL_FAILURE(SkipOpening(1));
+    PlayFourQuestionsAndClose(0, "opening");
 }
 
 TEST_F(GameEndingsTest, AContinuedShowAnswersFourMoreQuestionsRightAndIsSaved)
 {
-    StartWithAShowSavedAfter(4, "board");
-    if (HasFatalFailure())
-        return;
-    ContinueToTheBoard(1);
-    if (HasFatalFailure())
-        return;
-    PlayTheBoardRight(4, 8);
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(WaitForState(kQuestionBoard, 5)) << ReadLog();
-    EXPECT_EQ(States(), BoardStates(4, 8)) << ReadLog();
-    ExpectSavedShow(8, [](const std::vector<int32_t>& board) { return BoardSavedAfter(board, 8); });
-    ExpectCleanLog("board");
-    CloseGame();
-    if (HasFatalFailure())
-        return;
-    ExpectSoundIn(mWav);
+    ASSERT_NO_FATAL_FAILURE(StartWithAShowSavedAfter(4, "board"));
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheBoard(1));
+    PlayFourQuestionsAndClose(4, "board");
 }
 
 TEST_F(GameEndingsTest, AContinuedShowAnswersTheLastQuestionsAndTheFinalRightAndWinsTheTopPrize)
 {
-    StartWithAShowSavedAfter(8, "win");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartWithAShowSavedAfter(8, "win"));
     const std::vector<unsigned long> nothingWon = Pixels(kRankAndWinnings);
-    ContinueToTheBoard(1);
-    if (HasFatalFailure())
-        return;
-    PlayTheBoardRight(8, kBoardQuestions);
-    if (HasFatalFailure())
-        return;
-    WinTheFinal();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheBoard(1));
+    ASSERT_NO_FATAL_FAILURE(PlayTheBoardRight(8, kBoardQuestions));
+    ASSERT_NO_FATAL_FAILURE(WinTheFinal());
     Rest();
     ASSERT_TRUE(WaitForSteady(kWhole));
     Screenshot("menu-after-win");
@@ -293,29 +261,19 @@ TEST_F(GameEndingsTest, AContinuedShowAnswersTheLastQuestionsAndTheFinalRightAnd
     std::vector<ShowState> played = BoardStates(8, kBoardQuestions);
     played.insert(played.end(), {kFinalOffer, kFinalQuestion, kFinalVerdict, kWin, kShowEnd});
     EXPECT_EQ(States(), played) << ReadLog();
-    Quit();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(Quit());
     ExpectCleanLog("win");
     ExpectSoundIn(mWav);
 }
 
 TEST_F(GameEndingsTest, ANewShowDroppedOutAtItsFirstQuestionLeavesTheWinningsAsTheyWere)
 {
-    Start("drop-out");
-    if (HasFatalFailure())
-        return;
-    NamePlayerAndGoToTheMenu();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(Start("drop-out"));
+    ASSERT_NO_FATAL_FAILURE(NamePlayerAndGoToTheMenu());
     mWelcome = Pixels(kWelcome);
     const std::vector<unsigned long> winnings = Pixels(kRankAndWinnings);
-    StartNewShow();
-    if (HasFatalFailure())
-        return;
-    DropOutAtTheFirstQuestion();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartNewShow());
+    ASSERT_NO_FATAL_FAILURE(DropOutAtTheFirstQuestion());
     Rest();
     ASSERT_TRUE(WaitForSteady(kWhole));
     EXPECT_LT(Difference(Pixels(kRankAndWinnings), winnings), 0.001)
@@ -325,9 +283,7 @@ TEST_F(GameEndingsTest, ANewShowDroppedOutAtItsFirstQuestionLeavesTheWinningsAsT
     EXPECT_EQ(States(), (std::vector<ShowState>{kShowStart, kIntroduction, kChooseClassmate, kQuestionBoard, kQuestion,
                                                 kDropOut, kShowEnd}))
         << ReadLog();
-    Quit();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(Quit());
     ExpectCleanLog("drop-out");
     ExpectSoundIn(mWav);
 }
@@ -337,17 +293,11 @@ TEST_F(GameEndingsTest, ANewShowDroppedOutAtItsFirstQuestionLeavesTheWinningsAsT
 TEST_F(GameEndingsTest, AShowContinuedWithOneQuestionLeftTakesTheMoneyAtTheFinalOffer)
 {
     StorePlayer(false);
-    SaveAShowWithOneQuestionLeft();
-    if (HasFatalFailure())
-        return;
-    Start("offer");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(SaveAShowWithOneQuestionLeft());
+    ASSERT_NO_FATAL_FAILURE(Start("offer"));
     ASSERT_TRUE(WaitForSteady(kWhole));
     const std::vector<unsigned long> nothingWon = Pixels(kRankAndWinnings);
-    TakeTheMoneyAtTheOffer();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(TakeTheMoneyAtTheOffer());
     Rest();
     ASSERT_TRUE(WaitForSteady(kWhole));
     EXPECT_GT(Difference(Pixels(kRankAndWinnings), nothingWon), 0.001) << "the money taken is not in the winnings";
@@ -355,9 +305,7 @@ TEST_F(GameEndingsTest, AShowContinuedWithOneQuestionLeftTakesTheMoneyAtTheFinal
     EXPECT_EQ(States(), (std::vector<ShowState>{kShowStart, kQuestionBoard, kQuestion, kAnswerGiven, kVerdict,
                                                 kRightAnswer, kNextQuestion, kFinalOffer, kDropOut, kShowEnd}))
         << ReadLog();
-    Quit();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(Quit());
     ExpectCleanLog("offer");
 }
 

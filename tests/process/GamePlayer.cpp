@@ -86,20 +86,19 @@ bool GamePlayer::WaitForState(ShowState state, size_t count, std::chrono::millis
 }
 
 bool GamePlayer::ClickUntil(std::initializer_list<Point> points, const std::function<bool()>& untouched,
-                            ShowState state, size_t count)
+                            const std::function<bool()>& done)
 {
-    const auto reached = [&] { return StateCount(state) >= count; };
     const auto deadline = std::chrono::steady_clock::now() + Patient(60s);
-    while (!reached()) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         for (Point p : points)
             ClickAt(p.x, p.y);
         Rest();
-        if (WaitUntil(reached, 500ms))
+        if (WaitUntil(done, 500ms))
             return true;
         if (!untouched())
-            return WaitForState(state, count);
+            return WaitUntil(done, 120s);
     }
     return true;
 }
@@ -110,7 +109,8 @@ bool GamePlayer::ClickUntil(std::initializer_list<Point> points, const PictureAr
     Rest();
     const std::vector<unsigned long> before = Settled(area);
     return ClickUntil(
-        points, [&] { return Difference(Settled(area), before) < 0.001; }, state, count);
+        points, [&] { return Difference(Settled(area), before) < 0.001; },
+        [&] { return StateCount(state) >= count; });
 }
 
 bool GamePlayer::WaitForChange(const PictureArea& area, const std::vector<unsigned long>& before, double share,
@@ -142,16 +142,18 @@ void GamePlayer::Rest()
     MovePointer(kRest.x, kRest.y);
 }
 
-// The share of the area's pixels that are chalkboard green.
-double GamePlayer::GreenShare(const PictureArea& area)
+double GamePlayer::Share(const PictureArea& area, bool (*colour)(int r, int g, int b))
 {
     const std::vector<unsigned long> pixels = Pixels(area);
-    size_t green = 0;
-    for (unsigned long p : pixels) {
-        const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
-        green += g > r + 15 && g > b;
-    }
-    return pixels.empty() ? 0.0 : double(green) / double(pixels.size());
+    size_t count = 0;
+    for (unsigned long p : pixels)
+        count += colour(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF));
+    return pixels.empty() ? 0.0 : double(count) / double(pixels.size());
+}
+
+double GamePlayer::GreenShare(const PictureArea& area)
+{
+    return Share(area, [](int r, int g, int b) { return g > r + 15 && g > b; });
 }
 
 bool GamePlayer::WaitForChalk(const PictureArea& area, double share)
@@ -381,7 +383,8 @@ void GamePlayer::Answer(Point choice, ShowState answered, size_t count, const ch
         Settled(kChalkboard);
         return GreenShare(kChalkboard) > 0.9;
     };
-    ASSERT_TRUE(ClickUntil({choice, kAnswer}, up, answered, count)) << "the answer was not taken\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({choice, kAnswer}, up, [&] { return StateCount(answered) >= count; }))
+        << "the answer was not taken\n" << ReadLog();
 }
 
 void GamePlayer::ContinueToTheBoard(size_t boards)
@@ -397,9 +400,7 @@ void GamePlayer::AnswerRight(int tile, size_t turn, const char* picture)
 {
     ASSERT_TRUE(WaitForState(kQuestionBoard, turn)) << ReadLog();
     ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
-    Answer(kTrue, kAnswerGiven, StateCount(kAnswerGiven) + 1, picture);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(Answer(kTrue, kAnswerGiven, StateCount(kAnswerGiven) + 1, picture));
     ASSERT_TRUE(WaitForState(kRightAnswer, turn)) << "question " << turn << " was not right\n" << ReadLog();
 }
 

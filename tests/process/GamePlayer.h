@@ -98,14 +98,15 @@ protected:
     size_t StateCount(KShow::ShowState state);
     bool WaitForState(KShow::ShowState state, size_t count,
                       std::chrono::milliseconds timeout = std::chrono::seconds(120));
-    // Clicks the points in turn until the show has run the state `count`
-    // times. A window may not be taking clicks yet: the clicks go again, but
-    // only while `untouched` holds (the screen they act on is as it was, so
-    // no click landed late; another would act on what came after).
+    // Clicks the points in turn until `done` holds. A window may not be
+    // taking clicks yet: the clicks go again, but only while `untouched`
+    // holds (the screen they act on is as it was, so no click landed late;
+    // another would act on what came after).
     bool ClickUntil(std::initializer_list<Point> points, const std::function<bool()>& untouched,
-                    KShow::ShowState state, size_t count);
-    // The same where the clicks act on `area`: untouched while it comes to
-    // rest as it was before the first try.
+                    const std::function<bool()>& done);
+    // The same until the show has run the state `count` times, the clicks
+    // acting on `area`: untouched while it comes to rest as it was before
+    // the first try.
     bool ClickUntil(std::initializer_list<Point> points, const PictureArea& area, KShow::ShowState state,
                     size_t count);
 
@@ -123,7 +124,8 @@ protected:
     void Rest();
     // The answer window is up once its chalkboard covers the studio.
     bool WaitForAnswerWindow();
-    // The share of the area's pixels that are chalkboard green.
+    // The share of the area's pixels of a colour; that are chalkboard green.
+    double Share(const PictureArea& area, bool (*colour)(int r, int g, int b));
     double GreenShare(const PictureArea& area);
     // Waits until more than `share` of the area is chalkboard green (the
     // cards, the board, the final offer are up) and the area is at rest.

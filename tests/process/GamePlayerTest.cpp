@@ -14,6 +14,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -29,7 +30,7 @@ namespace {
 SavedShowFile ShowSavedAfterCopyAndSave(const std::vector<int32_t>& board)
 {
     SavedShowFile show;
-    show.saves = show.copies = 0;
+    show.helps = {0, 1, 0};
     // The last answer was rescued by the Save.
     show.flags = {true, true, true, false, false, false, false, true};
     show.rightAnswers = 2;
@@ -47,7 +48,7 @@ SavedShowFile ShowSavedAfterCopyAndSave(const std::vector<int32_t>& board)
 SavedShowFile ShowSavedAfterTheHelps(const std::vector<int32_t>& board)
 {
     SavedShowFile show;
-    show.saves = show.peeks = show.copies = 0;
+    show.helps = {0, 0, 0};
     show.rightAnswers = 4;
     show.board = board;
     show.played = {true, true, true, true};
@@ -67,10 +68,18 @@ protected:
         std::ofstream(mFolder + "/assets/questions.xml") << TrueQuestions(3);
     }
 
-    void MakePlayerAtFirstStart();
-    void OpenTheOptions();
-    void VisitTheCredits();
-    void SwitchSubtitlesOnAndClose(const std::vector<unsigned long>& menu);
+    void MakePlayerWithSubtitles(bool visitTheCredits);
+    // A help's button is in colour while the help is at hand (and pressed),
+    // grey once it is used up; still at hand once it has come to rest.
+    bool HelpAtHand(const PictureArea& button)
+    {
+        return Share(button, [](int r, int g, int b) { return std::max({r, g, b}) - std::min({r, g, b}) > 60; }) > 0.3;
+    }
+    bool HelpStillAtHand(const PictureArea& button)
+    {
+        Settled(button);
+        return HelpAtHand(button);
+    }
     void UseCopy(int tile, size_t turn);
     void UseSave(int tile, size_t turn);
     void UsePeek(int tile, size_t turn);
@@ -80,12 +89,14 @@ protected:
 };
 
 // The first start: the player choice is up; a new player is named by key
-// presses, and Back returns to the menu, which greets the player.
-void GamePlayerTest::MakePlayerAtFirstStart()
+// presses, and Back returns to the menu, which greets the player. Then the
+// options, the credits from there when asked for, and subtitles switched
+// on: the show is played with them, so that its pictures show them beside
+// everything else on each screen. Done brings the menu back as it was.
+void GamePlayerTest::MakePlayerWithSubtitles(bool visitTheCredits)
 {
-    NamePlayerAtFirstStart();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(Start("first"));
+    ASSERT_NO_FATAL_FAILURE(NamePlayerAtFirstStart());
     ASSERT_TRUE(ClickUntilChange(kChoiceBack, kChoicePanel)) << "Back did not close the player choice\n" << ReadLog();
     ASSERT_TRUE(WaitForSteady(kWhole));
     Screenshot("main-menu");
@@ -93,29 +104,19 @@ void GamePlayerTest::MakePlayerAtFirstStart()
     // the loading screen, whose backdrop is the menu's.
     mNoContinue = Pixels(kContinueButton);
     mWelcome = Pixels(kWelcome);
-}
+    const std::vector<unsigned long> menu = Pixels(kWhole);
 
-void GamePlayerTest::OpenTheOptions()
-{
     ASSERT_TRUE(ClickUntilChange(kOptions, kChoicePanel)) << "the options did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForSteady(kWhole));
     Screenshot("options");
-}
-
-// The credits from the options, and back.
-void GamePlayerTest::VisitTheCredits()
-{
-    ASSERT_TRUE(ClickUntilChange(kCredits, kWhole)) << "the credits did not open\n" << ReadLog();
-    EXPECT_TRUE(WaitForSteady(kCreditsHeading)) << "the credits did not come to rest";
-    Screenshot("credits");
-    ASSERT_TRUE(ClickUntilChange(kCreditsClose, kWhole)) << "the credits did not close\n" << ReadLog();
-}
-
-// The show is played with subtitles on, so that its pictures show them
-// beside everything else on each screen. Done brings the menu back as it
-// was.
-void GamePlayerTest::SwitchSubtitlesOnAndClose(const std::vector<unsigned long>& menu)
-{
+    if (visitTheCredits) {
+        ASSERT_TRUE(ClickUntilChange(kCredits, kWhole)) << "the credits did not open\n" << ReadLog();
+        EXPECT_TRUE(WaitForSteady(kCreditsHeading)) << "the credits did not come to rest";
+        Screenshot("credits");
+        // Their heading stays put while the roll moves: it goes with them.
+        ASSERT_TRUE(ClickUntilChange(kCreditsClose, kCreditsHeading, 0.02)) << "the credits did not close\n"
+                                                                          << ReadLog();
+    }
     ASSERT_TRUE(ClickUntilChange(kSubtitlesSwitch, kSubtitlesBox)) << "the subtitles did not switch on\n" << ReadLog();
     ASSERT_TRUE(ClickUntilChange(kOptionsDone, kChoicePanel)) << "the options did not close\n" << ReadLog();
     ASSERT_TRUE(WaitForSteady(kWhole));
@@ -129,7 +130,10 @@ void GamePlayerTest::UseCopy(int tile, size_t turn)
     ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
     const std::vector<unsigned long> question = Pixels(kMainScreen);
-    ASSERT_TRUE(ClickUntil({kCopy}, kCopyButton, kCopyAnswer, 1)) << "Copy was not taken\n" << ReadLog();
+    ASSERT_TRUE(WaitUntil([&] { return HelpAtHand(kCopyButton); }, 20s)) << "no Copy at hand\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kCopy}, [&] { return HelpStillAtHand(kCopyButton); },
+                           [&] { return StateCount(kCopyAnswer) >= 1; }))
+        << "Copy was not taken\n" << ReadLog();
     Rest();
     EXPECT_TRUE(WaitForMainScreen(question)) << "the copied answer was not shown";
     Screenshot("help-copy");
@@ -141,9 +145,7 @@ void GamePlayerTest::UseSave(int tile, size_t turn)
 {
     ASSERT_TRUE(WaitForState(kQuestionBoard, turn)) << ReadLog();
     ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
-    Answer(kFalse, kAnswerGiven, 1, nullptr);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(Answer(kFalse, kAnswerGiven, 1, nullptr));
     ASSERT_TRUE(WaitForState(kWrongAnswer, 1)) << ReadLog();
     const std::vector<unsigned long> verdict = Pixels(kMainScreen);
     ASSERT_TRUE(WaitForState(kSaveHelp, 1)) << "the Save did not come\n" << ReadLog();
@@ -160,16 +162,13 @@ void GamePlayerTest::UsePeek(int tile, size_t turn)
     ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
     const std::vector<unsigned long> question = Pixels(kMainScreen);
-    // The button is read with the pointer on it: its look under the pointer
-    // gives way to the used-up picture.
-    ASSERT_TRUE(GameScreenTest::ClickUntilChange(kPeek, kPeekButton, 0.2, kPeek)) << "Peek was not taken\n"
-                                                                                 << ReadLog();
-    Rest();
+    ASSERT_TRUE(WaitUntil([&] { return HelpAtHand(kPeekButton); }, 20s)) << "no Peek at hand\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kPeek}, [&] { return HelpStillAtHand(kPeekButton); },
+                           [&] { return !HelpAtHand(kPeekButton); }))
+        << "Peek was not taken\n" << ReadLog();
     EXPECT_TRUE(WaitForMainScreen(question)) << "the peeked answer was not shown";
     Screenshot("help-peek");
-    Answer(kTrue, kAnswerGiven, StateCount(kAnswerGiven) + 1, nullptr);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(Answer(kTrue, kAnswerGiven, StateCount(kAnswerGiven) + 1, nullptr));
     ASSERT_TRUE(WaitForState(kRightAnswer, turn)) << "question " << turn << " was not right\n" << ReadLog();
 }
 
@@ -225,26 +224,8 @@ void GamePlayerTest::FlunkOut()
 
 TEST_F(GamePlayerTest, APlayerMadeAtTheFirstStartVisitsTheMenusAndIsHelpedByCopyAndTheSave)
 {
-    Start("first");
-    if (HasFatalFailure())
-        return;
-    MakePlayerAtFirstStart();
-    if (HasFatalFailure())
-        return;
-    // Options, and the credits from there; subtitles switched on.
-    const std::vector<unsigned long> menu = Pixels(kWhole);
-    OpenTheOptions();
-    if (HasFatalFailure())
-        return;
-    VisitTheCredits();
-    if (HasFatalFailure())
-        return;
-    SwitchSubtitlesOnAndClose(menu);
-    if (HasFatalFailure())
-        return;
-    StartNewShow();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(MakePlayerWithSubtitles(true));
+    ASSERT_NO_FATAL_FAILURE(StartNewShow());
     ASSERT_TRUE(WaitForState(kChooseClassmate, 1));
     EXPECT_TRUE(WaitForChalk(kCards, 0.4)) << "the classmate choice did not come to rest";
     Screenshot("classmate-choice");
@@ -252,12 +233,8 @@ TEST_F(GamePlayerTest, APlayerMadeAtTheFirstStartVisitsTheMenusAndIsHelpedByCopy
     EXPECT_TRUE(WaitForChalk(kTiles, 0.5)) << "the board did not come to rest";
     Screenshot("board");
     // Tobin helps with the first two questions.
-    UseCopy(0, 1);
-    if (HasFatalFailure())
-        return;
-    UseSave(1, 2);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(UseCopy(0, 1));
+    ASSERT_NO_FATAL_FAILURE(UseSave(1, 2));
     // A classmate who has helped leaves the choice: Marek is next.
     ASSERT_TRUE(WaitForState(kChooseClassmate, 2)) << "no classmate choice after two questions\n" << ReadLog();
     ASSERT_TRUE(ClickUntil({Card(1)}, kCards, kQuestionBoard, 3)) << "the second classmate choice did not close\n"
@@ -272,9 +249,7 @@ TEST_F(GamePlayerTest, APlayerMadeAtTheFirstStartVisitsTheMenusAndIsHelpedByCopy
     EXPECT_EQ(States(), played) << ReadLog();
     ExpectSavedShow(2, ShowSavedAfterCopyAndSave);
     ExpectCleanLog("first");
-    CloseGame();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(CloseGame());
     ExpectSoundIn(mWav);
 }
 
@@ -282,22 +257,12 @@ TEST_F(GamePlayerTest, APlayerMadeAtTheFirstStartVisitsTheMenusAndIsHelpedByCopy
 TEST_F(GamePlayerTest, ASavedShowIsHelpedByAPeekAndHasNoHelpLeftAfterIt)
 {
     StorePlayer(true);
-    WriteSavedShow(ShowSavedAfterCopyAndSave({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    if (HasFatalFailure())
-        return;
-    Start("helps");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(WriteSavedShow(ShowSavedAfterCopyAndSave({0, 1, 2, 3, 4, 5, 6, 7, 8, 9})));
+    ASSERT_NO_FATAL_FAILURE(Start("helps"));
     ASSERT_TRUE(WaitForSteady(kWhole));
-    ContinueToTheBoard(1);
-    if (HasFatalFailure())
-        return;
-    UsePeek(2, 1);
-    if (HasFatalFailure())
-        return;
-    AnswerRight(3, 2, "question");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheBoard(1));
+    ASSERT_NO_FATAL_FAILURE(UsePeek(2, 1));
+    ASSERT_NO_FATAL_FAILURE(AnswerRight(3, 2, "question"));
     // No helps left: straight back to the board, where the show is saved.
     ASSERT_TRUE(WaitForState(kQuestionBoard, 3)) << ReadLog();
     // The Peek has no state of its own.
@@ -309,49 +274,27 @@ TEST_F(GamePlayerTest, ASavedShowIsHelpedByAPeekAndHasNoHelpLeftAfterIt)
     EXPECT_EQ(States(), played) << ReadLog();
     ExpectSavedShow(4, ShowSavedAfterTheHelps);
     ExpectCleanLog("helps");
-    CloseGame();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(CloseGame());
     ExpectSoundIn(mWav);
 }
 
 TEST_F(GamePlayerTest, ASavedShowContinuedAfterARestartIsLeftByTheMainMenuButtonAndFlunksOut)
 {
     // The player made at the first start, with subtitles on; the show the
-    // first part saves, written as the game writes it.
-    Start("first");
-    if (HasFatalFailure())
-        return;
-    MakePlayerAtFirstStart();
-    if (HasFatalFailure())
-        return;
-    const std::vector<unsigned long> menu = Pixels(kWhole);
-    OpenTheOptions();
-    if (HasFatalFailure())
-        return;
-    SwitchSubtitlesOnAndClose(menu);
-    if (HasFatalFailure())
-        return;
+    // second part saves, written as the game writes it.
+    ASSERT_NO_FATAL_FAILURE(MakePlayerWithSubtitles(false));
     ExpectCleanLog("first");
-    CloseGame();
-    if (HasFatalFailure())
-        return;
-    WriteSavedShow(ShowSavedAfterTheHelps({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(CloseGame());
+    ASSERT_NO_FATAL_FAILURE(WriteSavedShow(ShowSavedAfterTheHelps({0, 1, 2, 3, 4, 5, 6, 7, 8, 9})));
 
     // The restart: the menu offers Continue.
-    Start("second");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(Start("second"));
     ASSERT_TRUE(WaitForSteady(kWhole));
     Screenshot("menu-continue");
     EXPECT_GT(Difference(Pixels(kContinueButton), mNoContinue), 0.2) << "no Continue button";
     // The stage's main-menu button, in sight beside the answer window,
     // leaves the show during a question; it stays saved at its board.
-    ContinueToTheBoard(1);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheBoard(1));
     Rest();
     EXPECT_TRUE(WaitForChalk(kTiles, 0.5)) << "the continued board did not come to rest";
     Screenshot("board-continued");
@@ -365,12 +308,8 @@ TEST_F(GamePlayerTest, ASavedShowContinuedAfterARestartIsLeftByTheMainMenuButton
     Rest();
     ASSERT_TRUE(WaitForSteady(kWhole));
     EXPECT_GT(Difference(Pixels(kContinueButton), mNoContinue), 0.2) << "Continue is gone after the main menu";
-    ContinueToTheBoard(2);
-    if (HasFatalFailure())
-        return;
-    FlunkOut();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheBoard(2));
+    ASSERT_NO_FATAL_FAILURE(FlunkOut());
     Rest();
     ASSERT_TRUE(WaitForSteady(kWhole));
     Screenshot("menu-after-show");
@@ -381,9 +320,7 @@ TEST_F(GamePlayerTest, ASavedShowContinuedAfterARestartIsLeftByTheMainMenuButton
         kShowStart, kQuestionBoard, kQuestion, kAnswerGiven, kVerdict, kWrongAnswer, kFlunkOut, kShowEnd};
     EXPECT_EQ(States(), continued) << ReadLog();
 
-    Quit();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(Quit());
     ExpectCleanLog("second");
     ExpectSoundIn(mWav);
 }

@@ -47,7 +47,9 @@ private:
 std::string SavedShowFile::Bytes() const
 {
     std::string bytes;
-    for (int32_t value : {saves, peeks, copies, state, previousState})
+    for (int32_t value : helps)
+        PutInt(bytes, value);
+    for (int32_t value : states)
         PutInt(bytes, value);
     for (bool flag : flags)
         PutFlag(bytes, flag);
@@ -71,8 +73,11 @@ std::optional<SavedShowFile> SavedShowFile::Read(const std::string& bytes)
     SavedShowFile show;
     show.flags.clear();
     Fields in(bytes);
-    bool whole = in.Int(show.saves) && in.Int(show.peeks) && in.Int(show.copies) && in.Int(show.state) &&
-                 in.Int(show.previousState);
+    bool whole = true;
+    for (int32_t& value : show.helps)
+        whole = whole && in.Int(value);
+    for (int32_t& value : show.states)
+        whole = whole && in.Int(value);
     for (int i = 0; whole && i < 8; ++i)
         whole = in.Flag(show.flags);
     int32_t count = 0;
@@ -95,8 +100,8 @@ bool SavedShowFile::operator==(const SavedShowFile& other) const
 
 std::ostream& operator<<(std::ostream& out, const SavedShowFile& show)
 {
-    out << "helps " << show.saves << "/" << show.peeks << "/" << show.copies << ", states " << show.state << "/"
-        << show.previousState << ", flags";
+    out << "helps " << show.helps[0] << "/" << show.helps[1] << "/" << show.helps[2] << ", states " << show.states[0]
+        << "/" << show.states[1] << ", flags";
     for (bool flag : show.flags)
         out << " " << flag;
     out << ", " << show.rightAnswers << " right, board";

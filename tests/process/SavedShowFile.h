@@ -2,6 +2,7 @@
 // A player's saved show in the layout the game writes at its board
 // (docs/saves.md): written by the played games that start from a saved
 // show, read back by the one that checks what the game saved.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -9,19 +10,23 @@
 #include <vector>
 
 struct SavedShowFile {
-    int32_t saves = 1, peeks = 1, copies = 1;
+    // Saves, Peeks and Copies left.
+    std::array<int32_t, 3> helps{1, 1, 1};
     // The state to run and the one that ran: the board's.
-    int32_t state = 3, previousState = 3;
+    std::array<int32_t, 2> states{3, 3};
     // Last answer right, help used on it, Save, Peek and Copy used, lost,
     // honours, main-menu button shown.
     std::vector<bool> flags{true, false, false, false, false, false, false, true};
     int32_t rightAnswers = 0;
-    // The board's question numbers in board order, and which are played.
-    std::vector<int32_t> board;
-    std::vector<bool> played;
-    int32_t final = -1, current = -1;
+    // Which classmates were chosen, and the one at hand.
     std::vector<bool> classmatesUsed;
     int32_t classmate = -1;
+    // The board's question numbers in board order, and which are played;
+    // the final and the current question's numbers.
+    std::vector<int32_t> board;
+    std::vector<bool> played;
+    int32_t final = -1;
+    int32_t current = -1;
 
     std::string Bytes() const;
     // Nothing when the bytes are not a whole file of this layout.
