@@ -1,14 +1,14 @@
 // The show's other endings played by the automated player, in five parts
-// that run side by side. A show started from the menu's player choice by a
-// player named at the first start answers the board right, choosing the
+// that run side by side. A new show answers the board right, choosing the
 // classmates in turn, in three parts: the first four questions, then four
 // more and the last two continued from the show saved before them (written
-// as the game writes it), the last taking the final offer and winning the
-// top prize, which the menu then shows. A show started with New Show is
-// left with the answer window's Drop Out at its first question. A show
-// saved with one board question left is continued to the final offer,
-// whose money is taken: nothing of the offer stays on screen behind the
-// drop-out.
+// as the game writes it, its player stored as the game stores players), the
+// last taking the final offer and winning the top prize, which the menu then
+// shows. A player named at the first start starts a show from the player
+// choice's Play and leaves it with the answer window's Drop Out at its
+// first question. A show saved with one board question left is continued
+// to the final offer, whose money is taken: nothing of the offer stays on
+// screen behind the drop-out.
 
 // Google Test first: X11's macros (None, Bool) break its headers.
 #include "GamePlayer.h"
@@ -132,7 +132,7 @@ void GameEndingsTest::ChooseClassmate(int card)
 {
     ASSERT_TRUE(WaitForState(kChooseClassmate, ++mChoices)) << "no classmate choice\n" << ReadLog();
     EXPECT_TRUE(WaitForChalk(CardArea(card), 0.4)) << "classmate choice " << card + 1 << " did not come to rest";
-    ASSERT_TRUE(ClickUntil({Card(card)}, kCards, kQuestionBoard, StateCount(kQuestionBoard) + 1))
+    ASSERT_TRUE(ClickUntil({Card(card)}, kCards, 0.4, kQuestionBoard, StateCount(kQuestionBoard) + 1))
         << "classmate choice " << card + 1 << " did not close\n"
         << ReadLog();
 }
@@ -169,7 +169,7 @@ void GameEndingsTest::TakeTheMoneyAtTheOffer()
     ASSERT_TRUE(WaitForChange(kOfferLabels, studio, 0.2, 90s)) << "the offer did not come\n" << ReadLog();
     EXPECT_TRUE(WaitForSteady(kOfferLabels)) << "the offer did not come to rest";
     Screenshot("final-offer-stakes");
-    ASSERT_TRUE(ClickUntil({kOfferDropOut}, kOfferChoices, kDropOut, 1)) << "the offer's Drop Out did not end the show\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kOfferDropOut}, kOfferChoices, 0.5, kDropOut, 1)) << "the offer's Drop Out did not end the show\n" << ReadLog();
     Rest();
     // Nothing of the offer: the studio as it was before the offer came.
     EXPECT_TRUE(WaitUntil([&] { return Difference(Pixels(kOfferLabels), studio) < 0.02; }, 5s))
@@ -200,7 +200,7 @@ void GameEndingsTest::WinTheFinal()
     ASSERT_TRUE(WaitForState(kFinalOffer, 1)) << "no final offer after the board\n" << ReadLog();
     EXPECT_TRUE(WaitForChalk(kOfferChoices, 0.5)) << "the final offer's choices did not come to rest";
     Screenshot("final-offer");
-    ASSERT_TRUE(ClickUntil({kPlayTheFinal}, kOfferChoices, kFinalQuestion, 1)) << "the final was not taken\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kPlayTheFinal}, kOfferChoices, 0.5, kFinalQuestion, 1)) << "the final was not taken\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window for the final\n" << ReadLog();
     const std::vector<unsigned long> noPrize = Pixels(kMoneyDisplay);
     ASSERT_NO_FATAL_FAILURE(Answer(kTrue, kFinalVerdict, 1, "final-question"));
@@ -214,27 +214,24 @@ void GameEndingsTest::WinTheFinal()
 
 void GameEndingsTest::DropOutAtTheFirstQuestion()
 {
-    ASSERT_TRUE(ClickUntil({Card(0)}, kCards, kQuestionBoard, 1)) << "the classmate choice did not close\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Card(0)}, kCards, 0.4, kQuestionBoard, 1)) << "the classmate choice did not close\n" << ReadLog();
     Rest();
-    ASSERT_TRUE(ClickUntil({Tile(0)}, kTiles, kQuestion, 1)) << "tile 0 did not open\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Tile(0)}, kTiles, 0.5, kQuestion, 1)) << "tile 0 did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
-    ASSERT_TRUE(ClickUntil({kAnswerDropOut}, kChalkboard, kDropOut, 1)) << "Drop Out did not end the show\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kAnswerDropOut}, kChalkboard, 0.9, kDropOut, 1)) << "Drop Out did not end the show\n" << ReadLog();
     Rest();
     EXPECT_TRUE(WaitForSteady(kWhole)) << "the drop-out did not come to rest";
     Screenshot("drop-out");
     ASSERT_TRUE(WaitForState(kShowEnd, 1)) << "the dropped show did not end\n" << ReadLog();
 }
 
-TEST_F(GameEndingsTest, AShowStartedFromThePlayerChoiceAnswersItsFirstQuestionsRightAndIsSaved)
+TEST_F(GameEndingsTest, ANewShowAnswersItsFirstQuestionsRightAndIsSaved)
 {
+    StorePlayer(false);
     ASSERT_NO_FATAL_FAILURE(Start("opening"));
-    ASSERT_NO_FATAL_FAILURE(NamePlayerAndGoToTheMenu());
-    // Players, then Play: a new show for the chosen player.
-    ASSERT_TRUE(ClickUntilChange(kPlayers, kChoicePanel)) << "Players did not open the player choice\n"
-                                                         << ReadLog();
-    ASSERT_TRUE(WaitForSteady(kChoicePanel));
-    ASSERT_TRUE(ClickUntilChange(kChoicePlay, kChoicePanel)) << "Play did not start a show\n" << ReadLog();
-    ASSERT_NO_FATAL_FAILURE(SkipOpening(1));
+    ASSERT_TRUE(WaitForSteady(kWhole));
+    mWelcome = Pixels(kWelcome);
+    ASSERT_NO_FATAL_FAILURE(StartNewShow());
     PlayFourQuestionsAndClose(0, "opening");
 }
 
@@ -266,13 +263,17 @@ TEST_F(GameEndingsTest, AContinuedShowAnswersTheLastQuestionsAndTheFinalRightAnd
     ExpectSoundIn(mWav);
 }
 
-TEST_F(GameEndingsTest, ANewShowDroppedOutAtItsFirstQuestionLeavesTheWinningsAsTheyWere)
+TEST_F(GameEndingsTest, AShowStartedFromThePlayerChoiceIsDroppedOutAtItsFirstQuestion)
 {
     ASSERT_NO_FATAL_FAILURE(Start("drop-out"));
     ASSERT_NO_FATAL_FAILURE(NamePlayerAndGoToTheMenu());
-    mWelcome = Pixels(kWelcome);
     const std::vector<unsigned long> winnings = Pixels(kRankAndWinnings);
-    ASSERT_NO_FATAL_FAILURE(StartNewShow());
+    // Players, then Play: a new show for the chosen player.
+    ASSERT_TRUE(ClickUntilChange(kPlayers, kChoicePanel)) << "Players did not open the player choice\n"
+                                                         << ReadLog();
+    ASSERT_TRUE(WaitForSteady(kChoicePanel));
+    ASSERT_TRUE(ClickUntilChange(kChoicePlay, kChoicePanel)) << "Play did not start a show\n" << ReadLog();
+    ASSERT_NO_FATAL_FAILURE(SkipOpening(1));
     ASSERT_NO_FATAL_FAILURE(DropOutAtTheFirstQuestion());
     Rest();
     ASSERT_TRUE(WaitForSteady(kWhole));

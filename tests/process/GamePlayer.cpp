@@ -103,14 +103,14 @@ bool GamePlayer::ClickUntil(std::initializer_list<Point> points, const std::func
     return true;
 }
 
-bool GamePlayer::ClickUntil(std::initializer_list<Point> points, const PictureArea& area, ShowState state,
-                            size_t count)
+bool GamePlayer::ClickUntil(std::initializer_list<Point> points, const PictureArea& screen, double share,
+                            ShowState state, size_t count)
 {
-    Rest();
-    const std::vector<unsigned long> before = Settled(area);
-    return ClickUntil(
-        points, [&] { return Difference(Settled(area), before) < 0.001; },
-        [&] { return StateCount(state) >= count; });
+    const auto up = [&] {
+        Settled(screen);
+        return GreenShare(screen) > share;
+    };
+    return ClickUntil(points, up, [&] { return StateCount(state) >= count; });
 }
 
 bool GamePlayer::WaitForChange(const PictureArea& area, const std::vector<unsigned long>& before, double share,
@@ -377,14 +377,9 @@ void GamePlayer::Answer(Point choice, ShowState answered, size_t count, const ch
     }
     // The choice again with each try: a click lost while the window settles
     // would leave the answer button without an answer to give. Both go
-    // again only while the window is up at rest, not yet gone with the
-    // answer.
-    const auto up = [&] {
-        Settled(kChalkboard);
-        return GreenShare(kChalkboard) > 0.9;
-    };
-    ASSERT_TRUE(ClickUntil({choice, kAnswer}, up, [&] { return StateCount(answered) >= count; }))
-        << "the answer was not taken\n" << ReadLog();
+    // again only while the window is up, not yet gone with the answer.
+    ASSERT_TRUE(ClickUntil({choice, kAnswer}, kChalkboard, 0.9, answered, count)) << "the answer was not taken\n"
+                                                                                 << ReadLog();
 }
 
 void GamePlayer::ContinueToTheBoard(size_t boards)
@@ -399,7 +394,7 @@ void GamePlayer::ContinueToTheBoard(size_t boards)
 void GamePlayer::AnswerRight(int tile, size_t turn, const char* picture)
 {
     ASSERT_TRUE(WaitForState(kQuestionBoard, turn)) << ReadLog();
-    ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, 0.5, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
     ASSERT_NO_FATAL_FAILURE(Answer(kTrue, kAnswerGiven, StateCount(kAnswerGiven) + 1, picture));
     ASSERT_TRUE(WaitForState(kRightAnswer, turn)) << "question " << turn << " was not right\n" << ReadLog();
 }

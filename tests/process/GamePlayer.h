@@ -105,10 +105,13 @@ protected:
     bool ClickUntil(std::initializer_list<Point> points, const std::function<bool()>& untouched,
                     const std::function<bool()>& done);
     // The same until the show has run the state `count` times, the clicks
-    // acting on `area`: untouched while it comes to rest as it was before
-    // the first try.
-    bool ClickUntil(std::initializer_list<Point> points, const PictureArea& area, KShow::ShowState state,
-                    size_t count);
+    // acting on a chalk screen: untouched while more than `share` of
+    // `screen` is chalkboard green once it has come to rest (a button drawn
+    // pressed by a click that was lost leaves it so; one that landed takes
+    // the screen down, and the show has logged its state by the time the
+    // next screen rests).
+    bool ClickUntil(std::initializer_list<Point> points, const PictureArea& screen, double share,
+                    KShow::ShowState state, size_t count);
 
     // Waits until the share of the area's pixels that differ from `before`
     // is at least `share`.

@@ -144,7 +144,8 @@ bool GameScreenTest::ClickUntilChange(Point click, const PictureArea& area, doub
         MovePointer(rest.x, rest.y);
         if (WaitUntil(changed, 1s))
             return true;
-        if (Difference(Settled(area), before) >= kUnchanged)
+        // A button drawn pressed by a click that was lost changes less.
+        if (Difference(Settled(area), before) >= share / 2)
             return WaitUntil(changed, 20s);
     }
     return false;

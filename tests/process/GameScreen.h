@@ -51,9 +51,10 @@ protected:
     std::vector<unsigned long> Settled(const PictureArea& area, int stillSamples = 3);
     // Clicks the point until `share` of the area differs from how it was at
     // rest before the first click, the pointer resting at `rest` while the
-    // area is read. The click is made again only while the area is at rest
-    // as it was: a click that landed late has changed it, and another would
-    // act on what came after.
+    // area is read. The click is made again only while less than half that
+    // share differs once the area is at rest (a button drawn pressed by a
+    // click that was lost): a click that landed late has changed more, and
+    // another would act on what came after.
     bool ClickUntilChange(Point click, const PictureArea& area, double share, Point rest);
 
     void PressKey(unsigned long keysym);
