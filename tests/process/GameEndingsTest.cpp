@@ -132,7 +132,7 @@ void GameEndingsTest::ChooseClassmate(int card)
 {
     ASSERT_TRUE(WaitForState(kChooseClassmate, ++mChoices)) << "no classmate choice\n" << ReadLog();
     EXPECT_TRUE(WaitForChalk(CardArea(card), 0.4)) << "classmate choice " << card + 1 << " did not come to rest";
-    ASSERT_TRUE(ClickUntil({Card(card)}, kCards, 0.4, kQuestionBoard, StateCount(kQuestionBoard) + 1))
+    ASSERT_TRUE(ClickUntil({Card(card)}, CardArea(card), 0.4, kQuestionBoard, StateCount(kQuestionBoard) + 1))
         << "classmate choice " << card + 1 << " did not close\n"
         << ReadLog();
 }
@@ -169,7 +169,8 @@ void GameEndingsTest::TakeTheMoneyAtTheOffer()
     ASSERT_TRUE(WaitForChange(kOfferLabels, studio, 0.2, 90s)) << "the offer did not come\n" << ReadLog();
     EXPECT_TRUE(WaitForSteady(kOfferLabels)) << "the offer did not come to rest";
     Screenshot("final-offer-stakes");
-    ASSERT_TRUE(ClickUntil({kOfferDropOut}, kOfferChoices, 0.5, kDropOut, 1)) << "the offer's Drop Out did not end the show\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kOfferDropOut}, kOfferChoices, 0.5, kDropOut, 1))
+        << "the offer's Drop Out did not end the show\n" << ReadLog();
     Rest();
     // Nothing of the offer: the studio as it was before the offer came.
     EXPECT_TRUE(WaitUntil([&] { return Difference(Pixels(kOfferLabels), studio) < 0.02; }, 5s))
@@ -200,7 +201,8 @@ void GameEndingsTest::WinTheFinal()
     ASSERT_TRUE(WaitForState(kFinalOffer, 1)) << "no final offer after the board\n" << ReadLog();
     EXPECT_TRUE(WaitForChalk(kOfferChoices, 0.5)) << "the final offer's choices did not come to rest";
     Screenshot("final-offer");
-    ASSERT_TRUE(ClickUntil({kPlayTheFinal}, kOfferChoices, 0.5, kFinalQuestion, 1)) << "the final was not taken\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kPlayTheFinal}, kOfferChoices, 0.5, kFinalQuestion, 1))
+        << "the final was not taken\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window for the final\n" << ReadLog();
     const std::vector<unsigned long> noPrize = Pixels(kMoneyDisplay);
     ASSERT_NO_FATAL_FAILURE(Answer(kTrue, kFinalVerdict, 1, "final-question"));
@@ -214,11 +216,13 @@ void GameEndingsTest::WinTheFinal()
 
 void GameEndingsTest::DropOutAtTheFirstQuestion()
 {
-    ASSERT_TRUE(ClickUntil({Card(0)}, kCards, 0.4, kQuestionBoard, 1)) << "the classmate choice did not close\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Card(0)}, CardArea(0), 0.4, kQuestionBoard, 1))
+        << "the classmate choice did not close\n" << ReadLog();
     Rest();
     ASSERT_TRUE(ClickUntil({Tile(0)}, kTiles, 0.5, kQuestion, 1)) << "tile 0 did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
-    ASSERT_TRUE(ClickUntil({kAnswerDropOut}, kChalkboard, 0.9, kDropOut, 1)) << "Drop Out did not end the show\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({kAnswerDropOut}, kChalkboard, 0.9, kDropOut, 1))
+        << "Drop Out did not end the show\n" << ReadLog();
     Rest();
     EXPECT_TRUE(WaitForSteady(kWhole)) << "the drop-out did not come to rest";
     Screenshot("drop-out");

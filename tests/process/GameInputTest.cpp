@@ -20,38 +20,31 @@ constexpr Point kPointerRest{60, 60};
 
 using GameInputTest = GameScreenTest;
 
+// Each click goes again while its screen may not be taking clicks yet (a
+// machine busy with other tests), but only while the panel is still as it
+// was: a second click on Done once the menu is back would land on the menu.
 TEST_F(GameInputTest, ClicksLeaveThePlayerChoiceAndOpenAndCloseTheOptions)
 {
     StartGame();
     if (HasFatalFailure())
         return;
     MovePointer(kPointerRest.x, kPointerRest.y);
-    const std::vector<unsigned long> choice = Settled(kPanel);
-    ASSERT_FALSE(choice.empty()) << "the window's pixels cannot be read";
+    ASSERT_FALSE(Settled(kPanel).empty()) << "the window's pixels cannot be read";
 
-    ClickAt(kBackButton.x, kBackButton.y);
-    MovePointer(kPointerRest.x, kPointerRest.y);
-    ASSERT_TRUE(WaitUntil([&] { return Difference(Pixels(kPanel), choice) > 0.2; }, 10s))
+    ASSERT_TRUE(ClickUntilChange(kBackButton, kPanel, 0.2, kPointerRest))
         << "the player choice did not close on a click on Back";
     const std::vector<unsigned long> menu = Settled(kPanel);
 
-    ClickAt(kOptionsButton.x, kOptionsButton.y);
-    MovePointer(kPointerRest.x, kPointerRest.y);
-    ASSERT_TRUE(WaitUntil([&] { return Difference(Pixels(kPanel), menu) > 0.2; }, 10s))
-        << "the options did not open";
+    ASSERT_TRUE(ClickUntilChange(kOptionsButton, kPanel, 0.2, kPointerRest)) << "the options did not open";
     // They stay up on their own: at rest, the picture is still theirs.
     EXPECT_GT(Difference(Settled(kPanel), menu), 0.2);
 
-    // Done again while the options may not be taking clicks yet (a machine
-    // busy with other tests), but only while they are still up as they
-    // were: a second click once the menu is back would land on the menu.
     ASSERT_TRUE(ClickUntilChange(kDoneButton, kPanel, 0.2, kPointerRest)) << "Done did not close the options";
     EXPECT_TRUE(WaitUntil([&] { return Difference(Pixels(kPanel), menu) < 0.01; }, 10s))
         << "Done did not bring the menu back (" << Difference(Pixels(kPanel), menu) << " differs)";
 
     // The menu still answers: the options open again.
-    ClickAt(kOptionsButton.x, kOptionsButton.y);
-    EXPECT_TRUE(WaitUntil([&] { return Difference(Pixels(kPanel), menu) > 0.2; }, 10s))
+    EXPECT_TRUE(ClickUntilChange(kOptionsButton, kPanel, 0.2, kPointerRest))
         << "the menu did not take a click after the options closed";
 
     CloseGame();

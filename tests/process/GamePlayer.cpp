@@ -125,7 +125,7 @@ bool GamePlayer::WaitForSteady(const PictureArea& area, std::chrono::millisecond
     return WaitUntil(
         [&] {
             std::vector<unsigned long> now = NextPixels(area, 250ms);
-            const bool same = Difference(now, last) == 0.0;
+            const bool same = Difference(now, last) < kUnchanged;
             last = std::move(now);
             return same;
         },
@@ -394,7 +394,8 @@ void GamePlayer::ContinueToTheBoard(size_t boards)
 void GamePlayer::AnswerRight(int tile, size_t turn, const char* picture)
 {
     ASSERT_TRUE(WaitForState(kQuestionBoard, turn)) << ReadLog();
-    ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, 0.5, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, 0.5, kQuestion, turn))
+        << "tile " << tile << " did not open\n" << ReadLog();
     ASSERT_NO_FATAL_FAILURE(Answer(kTrue, kAnswerGiven, StateCount(kAnswerGiven) + 1, picture));
     ASSERT_TRUE(WaitForState(kRightAnswer, turn)) << "question " << turn << " was not right\n" << ReadLog();
 }

@@ -118,8 +118,8 @@ protected:
     // The waits allow for a machine busy with other tests.
     bool WaitForChange(const PictureArea& area, const std::vector<unsigned long>& before, double share = 0.2,
                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
-    // Waits until the area looks the same twice in a row, a turn of the
-    // game's event loop apart.
+    // Waits until the area looks the same twice in a row, turns of the
+    // game's event loop apart (but for a blinking caret).
     bool WaitForSteady(const PictureArea& area, std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Clicks the point until the area changes (a screen opens or closes),
     // the pointer resting out of the pictures.

@@ -127,7 +127,8 @@ void GamePlayerTest::MakePlayerWithSubtitles(bool visitTheCredits)
 void GamePlayerTest::UseCopy(int tile, size_t turn)
 {
     ASSERT_TRUE(WaitForState(kQuestionBoard, turn)) << ReadLog();
-    ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, 0.5, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, 0.5, kQuestion, turn))
+        << "tile " << tile << " did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
     const std::vector<unsigned long> question = Pixels(kMainScreen);
     ASSERT_TRUE(WaitUntil([&] { return HelpAtHand(kCopyButton); }, 20s)) << "no Copy at hand\n" << ReadLog();
@@ -144,7 +145,8 @@ void GamePlayerTest::UseCopy(int tile, size_t turn)
 void GamePlayerTest::UseSave(int tile, size_t turn)
 {
     ASSERT_TRUE(WaitForState(kQuestionBoard, turn)) << ReadLog();
-    ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, 0.5, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, 0.5, kQuestion, turn))
+        << "tile " << tile << " did not open\n" << ReadLog();
     ASSERT_NO_FATAL_FAILURE(Answer(kFalse, kAnswerGiven, 1, nullptr));
     ASSERT_TRUE(WaitForState(kWrongAnswer, 1)) << ReadLog();
     const std::vector<unsigned long> verdict = Pixels(kMainScreen);
@@ -159,7 +161,8 @@ void GamePlayerTest::UseSave(int tile, size_t turn)
 void GamePlayerTest::UsePeek(int tile, size_t turn)
 {
     ASSERT_TRUE(WaitForState(kQuestionBoard, turn)) << ReadLog();
-    ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, 0.5, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, 0.5, kQuestion, turn))
+        << "tile " << tile << " did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
     const std::vector<unsigned long> question = Pixels(kMainScreen);
     ASSERT_TRUE(WaitUntil([&] { return HelpAtHand(kPeekButton); }, 20s)) << "no Peek at hand\n" << ReadLog();
@@ -184,7 +187,8 @@ void GamePlayerTest::FlunkOut()
 {
     const size_t asked = StateCount(kQuestion);
     EXPECT_TRUE(WaitForChalk(kTiles, 0.5)) << "the board did not come to rest";
-    ASSERT_TRUE(ClickUntil({Tile(0), Tile(4)}, kTiles, 0.5, kQuestion, asked + 1)) << "tile 4 did not open\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Tile(0), Tile(4)}, kTiles, 0.5, kQuestion, asked + 1))
+        << "tile 4 did not open\n" << ReadLog();
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
     const size_t answers = StateCount(kAnswerGiven);
     // The line takes keys once the window is up and the game has the
@@ -229,7 +233,8 @@ TEST_F(GamePlayerTest, APlayerMadeAtTheFirstStartVisitsTheMenusAndIsHelpedByCopy
     ASSERT_TRUE(WaitForState(kChooseClassmate, 1));
     EXPECT_TRUE(WaitForChalk(kCards, 0.4)) << "the classmate choice did not come to rest";
     Screenshot("classmate-choice");
-    ASSERT_TRUE(ClickUntil({Card(0)}, kCards, 0.4, kQuestionBoard, 1)) << "the classmate choice did not close\n" << ReadLog();
+    ASSERT_TRUE(ClickUntil({Card(0)}, CardArea(0), 0.4, kQuestionBoard, 1))
+        << "the classmate choice did not close\n" << ReadLog();
     EXPECT_TRUE(WaitForChalk(kTiles, 0.5)) << "the board did not come to rest";
     Screenshot("board");
     // Tobin helps with the first two questions.
@@ -237,7 +242,8 @@ TEST_F(GamePlayerTest, APlayerMadeAtTheFirstStartVisitsTheMenusAndIsHelpedByCopy
     ASSERT_NO_FATAL_FAILURE(UseSave(1, 2));
     // A classmate who has helped leaves the choice: Marek is next.
     ASSERT_TRUE(WaitForState(kChooseClassmate, 2)) << "no classmate choice after two questions\n" << ReadLog();
-    ASSERT_TRUE(ClickUntil({Card(1)}, kCards, 0.4, kQuestionBoard, 3)) << "the second classmate choice did not close\n"
+    ASSERT_TRUE(ClickUntil({Card(1)}, CardArea(1), 0.4, kQuestionBoard, 3))
+        << "the second classmate choice did not close\n"
                                                                   << ReadLog();
     // Every step in order: the next question after each; the classmate
     // choice after the second; Copy and the Save.
@@ -303,7 +309,8 @@ TEST_F(GamePlayerTest, ASavedShowContinuedAfterARestartIsLeftByTheMainMenuButton
     Rest();
     Screenshot("question-main-menu");
     EXPECT_LT(GreenShare(kStageMainMenuButton), 0.05) << "the answer window covers the main-menu button";
-    ASSERT_TRUE(ClickUntil({kStageMainMenu}, kChalkboard, 0.9, kShowEnd, 1)) << "the main-menu button did not end the show\n"
+    ASSERT_TRUE(ClickUntil({kStageMainMenu}, kChalkboard, 0.9, kShowEnd, 1))
+        << "the main-menu button did not end the show\n"
                                                            << ReadLog();
     Rest();
     ASSERT_TRUE(WaitForSteady(kWhole));

@@ -18,8 +18,6 @@ namespace {
 
 constexpr int kPictureWidth = kScreenWidth;
 constexpr int kPictureHeight = kScreenHeight;
-// The share of an area's pixels below which it is as it was.
-constexpr double kUnchanged = 0.001;
 
 } // namespace
 

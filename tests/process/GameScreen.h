@@ -26,6 +26,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The share of an area's pixels below which it is as it was (a text
+    // caret blinking in it differs by less).
+    static constexpr double kUnchanged = 0.001;
+
     // A working folder of its own holding a copy of the built assets, with
     // mainScript (when given) as scripts/mainloop.lua; its path.
     std::string GameFolder(const char* mainScript = nullptr);
