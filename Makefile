@@ -19,12 +19,13 @@ build/build.ninja: | setup
 build: setup build/build.ninja
 	$(CMAKE) --build build -j $(JOBS)
 
-# ctest with a "cores" resource of one slot a core (two at least) and two
-# ctest slots more, for the played games that take no core
-# (tests/CMakeLists.txt says why).
+# ctest with a "cores" resource of one slot a core (two at least) and a
+# ctest slot more for each played game (the tests labelled "played"), which
+# takes no core (tests/CMakeLists.txt says why).
 CORES = $$(( $(JOBS) > 2 ? $(JOBS) : 2 ))
 CORES_SPEC = printf '{"version":{"major":1,"minor":0},"local":[{"cores":[{"id":"0","slots":%d}]}]}\n' $(CORES) > cores.json
-CTEST_ARGS = --output-on-failure -j $$(( $(CORES) + 2 )) --resource-spec-file cores.json
+PLAYED = $$(ctest -N -L played | sed -n 's/^Total Tests: //p')
+CTEST_ARGS = --output-on-failure -j $$(( $(CORES) + $(PLAYED) )) --resource-spec-file cores.json
 
 run: build
 	cd build && ./quillory

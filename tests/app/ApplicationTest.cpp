@@ -30,6 +30,7 @@
 #include "platform/Settings.h"
 #include "platform/TaskList.h"
 #include "platform/Timer.h"
+#include "support/Patience.h"
 #include "render/DisplayHost.h"
 #include "sound/SoundManager.h"
 #include "support/ScopedHook.h"
@@ -283,13 +284,9 @@ std::string MakeRecorder(const std::string& folder)
 
 std::string WaitForOutput(const std::string& path)
 {
-    for (int i = 0; i < 500; ++i) {
-        std::string text = ReadFile(path);
-        if (!text.empty())
-            return text;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return std::string();
+    std::string text;
+    WaitUntil([&] { return !(text = ReadFile(path)).empty(); }, std::chrono::seconds(5));
+    return text;
 }
 
 TEST_F(ApplicationTest, AddressesReachTheOpenerAsOneArgumentWithoutAShell)

@@ -1,5 +1,6 @@
 // Messages that other threads (sound, cursor) post reach the event pump.
 #include "PumpTestSupport.h"
+#include "support/Patience.h"
 
 #include <chrono>
 #include <thread>
@@ -16,7 +17,7 @@ TEST_F(EventPumpThreads, AnotherThreadsPostEndsTheIdleStepsWithItsEvent)
         OsPostMessage(window, OsMsg::User, 0, 0);
     });
     std::vector<TPlatformEvent> events;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + Patient(std::chrono::seconds(5));
     while (events.size() < 2 && std::chrono::steady_clock::now() < end) {
         TPlatformEvent e = Pump();
         if (e.type != kEventIdle)

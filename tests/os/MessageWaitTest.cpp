@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "os/window/Timer.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(MessageWait, OtherThreadsPostsArriveOnceAndInTheirOrder)
     std::thread b(post, 1);
 
     uintptr_t next[2] = {0, 0};
-    auto end = Clock::now() + milliseconds(10000);
+    auto end = Clock::now() + Patient(milliseconds(10000));
     while ((next[0] < kEach || next[1] < kEach) && Clock::now() < end) {
         OsMessage m;
         if (!Peek(&m)) {

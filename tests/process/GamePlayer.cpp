@@ -17,6 +17,10 @@
 #include <thread>
 
 #include "game/base/ScreenSize.h"
+#include "game/show/GameSettings.h"
+#include "platform/AssetNames.h"
+#include "platform/Prefs.h"
+#include "platform/Settings.h"
 #include "support/ImageWriter.h"
 
 using namespace std::chrono_literals;
@@ -81,19 +85,32 @@ bool GamePlayer::WaitForState(ShowState state, size_t count, std::chrono::millis
     return WaitUntil([&] { return StateCount(state) >= count; }, timeout);
 }
 
-bool GamePlayer::ClickUntil(std::initializer_list<Point> points, ShowState state, size_t count)
+bool GamePlayer::ClickUntil(std::initializer_list<Point> points, const std::function<bool()>& untouched,
+                            const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (StateCount(state) < count) {
-        if (std::chrono::steady_clock::now() > deadline)
+    const auto deadline = std::chrono::steady_clock::now() + Patient(60s);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        for (Point p : points) {
+        for (Point p : points)
             ClickAt(p.x, p.y);
-            std::this_thread::sleep_for(250ms);
-        }
-        std::this_thread::sleep_for(300ms);
+        Rest();
+        if (WaitUntil(done, 500ms))
+            return true;
+        if (!untouched())
+            return WaitUntil(done, 120s);
     }
     return true;
+}
+
+bool GamePlayer::ClickUntil(std::initializer_list<Point> points, const PictureArea& screen, double share,
+                            ShowState state, size_t count)
+{
+    const auto up = [&] {
+        Settled(screen);
+        return GreenShare(screen) > share;
+    };
+    return ClickUntil(points, up, [&] { return StateCount(state) >= count; });
 }
 
 bool GamePlayer::WaitForChange(const PictureArea& area, const std::vector<unsigned long>& before, double share,
@@ -107,9 +124,8 @@ bool GamePlayer::WaitForSteady(const PictureArea& area, std::chrono::millisecond
     std::vector<unsigned long> last = Pixels(area);
     return WaitUntil(
         [&] {
-            std::this_thread::sleep_for(250ms);
-            std::vector<unsigned long> now = Pixels(area);
-            const bool same = Difference(now, last) == 0.0;
+            std::vector<unsigned long> now = NextPixels(area, 250ms);
+            const bool same = Difference(now, last) < kUnchanged;
             last = std::move(now);
             return same;
         },
@@ -118,16 +134,7 @@ bool GamePlayer::WaitForSteady(const PictureArea& area, std::chrono::millisecond
 
 bool GamePlayer::ClickUntilChange(Point point, const PictureArea& area, double share)
 {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        Rest();
-        const std::vector<unsigned long> before = Pixels(area);
-        ClickAt(point.x, point.y);
-        if (WaitForChange(area, before, share, 4s)) {
-            Rest();
-            return true;
-        }
-    }
-    return false;
+    return GameScreenTest::ClickUntilChange(point, area, share, kRest);
 }
 
 void GamePlayer::Rest()
@@ -135,16 +142,18 @@ void GamePlayer::Rest()
     MovePointer(kRest.x, kRest.y);
 }
 
-// The share of the area's pixels that are chalkboard green.
-double GamePlayer::GreenShare(const PictureArea& area)
+double GamePlayer::Share(const PictureArea& area, bool (*colour)(int r, int g, int b))
 {
     const std::vector<unsigned long> pixels = Pixels(area);
-    size_t green = 0;
-    for (unsigned long p : pixels) {
-        const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
-        green += g > r + 15 && g > b;
-    }
-    return pixels.empty() ? 0.0 : double(green) / double(pixels.size());
+    size_t count = 0;
+    for (unsigned long p : pixels)
+        count += colour(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF));
+    return pixels.empty() ? 0.0 : double(count) / double(pixels.size());
+}
+
+double GamePlayer::GreenShare(const PictureArea& area)
+{
+    return Share(area, [](int r, int g, int b) { return g > r + 15 && g > b; });
 }
 
 bool GamePlayer::WaitForChalk(const PictureArea& area, double share)
@@ -231,6 +240,60 @@ long GamePlayer::SaveFileSize()
     return failed ? -1 : long(size);
 }
 
+std::optional<SavedShowFile> GamePlayer::ReadSavedShow()
+{
+    std::ifstream in(mData.Path() + kSaveFile, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return SavedShowFile::Read(bytes.str());
+}
+
+void GamePlayer::WriteSavedShow(const SavedShowFile& show)
+{
+    const std::string file = mData.Path() + kSaveFile;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    const std::string bytes = show.Bytes();
+    std::ofstream(file, std::ios::binary) << bytes;
+    ASSERT_EQ(SaveFileSize(), long(bytes.size())) << file << " was not written";
+}
+
+void GamePlayer::ExpectSavedShow(int32_t right,
+                                 const std::function<SavedShowFile(const std::vector<int32_t>&)>& expected)
+{
+    std::optional<SavedShowFile> saved;
+    WaitUntil(
+        [&] {
+            saved = ReadSavedShow();
+            return saved && saved->rightAnswers == right;
+        },
+        10s);
+    ASSERT_TRUE(saved.has_value()) << "the show was not saved at the board";
+    ASSERT_EQ(saved->board.size(), 10u) << *saved;
+    for (size_t tile = 0; tile < saved->board.size(); ++tile)
+        EXPECT_EQ(size_t(saved->board[tile]) / 2, tile / 2) << "tile " << tile << ": " << *saved;
+    EXPECT_EQ(*saved, expected(saved->board));
+}
+
+void GamePlayer::StorePlayer(bool subtitles)
+{
+    const std::string user = mData.Path() + "/Dunmere/Quillory";
+    std::filesystem::create_directories(user);
+    SetConfig("encryptionkey", GameSettings::kPrefsKey);
+    ClearRegisteredFiles();
+    SetAssetFolders(user.c_str(), user.c_str(), user.c_str());
+    {
+        TPrefs prefs(true);
+        prefs.SetString("name", kPlayerName, 0, false);
+        prefs.SetInt(GameSettings::kSubtitlesKey, subtitles ? 1 : 0, 0, false);
+        prefs.SetInt("curuser", 0, -1, true);
+    }
+    ClearConfig();
+    ClearRegisteredFiles();
+    SetAssetFolders("", "", "");
+}
+
 void GamePlayer::Start(const char* run)
 {
     mWav = mSound.Path() + "/" + run + ".wav";
@@ -281,11 +344,14 @@ void GamePlayer::SkipOpening(size_t show)
     ASSERT_TRUE(WaitForState(kShowStart, show)) << "show " << show << " did not start\n" << ReadLog();
     // The opening lasts seconds: its classmate choice is still to come.
     const size_t choices = StateCount(kChooseClassmate) + 1;
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while (StateCount(kChooseClassmate) < choices && std::chrono::steady_clock::now() < deadline) {
+    const auto chosen = [&] { return StateCount(kChooseClassmate) >= choices; };
+    const auto deadline = std::chrono::steady_clock::now() + Patient(120s);
+    while (!chosen() && std::chrono::steady_clock::now() < deadline) {
+        // A press a line: the show gives no sign of a line's start, so the
+        // next press waits the time a line takes to start after a skip.
         ClickAt(kSkip.x, kSkip.y);
         Rest();
-        std::this_thread::sleep_for(1500ms);
+        WaitUntil(chosen, 500ms);
     }
     ASSERT_EQ(StateCount(kChooseClassmate), choices) << "no classmate choice after the opening\n" << ReadLog();
 }
@@ -300,27 +366,37 @@ void GamePlayer::StartNewShow()
     SkipOpening(shows + 1);
 }
 
-void GamePlayer::Answer(Point choice, size_t answered, const char* picture)
+void GamePlayer::Answer(Point choice, ShowState answered, size_t count, const char* picture)
 {
     ASSERT_TRUE(WaitForAnswerWindow()) << "no answer window\n" << ReadLog();
-    ClickAt(choice.x, choice.y);
-    Rest();
-    std::this_thread::sleep_for(300ms);
-    if (picture)
+    if (picture) {
+        ClickAt(choice.x, choice.y);
+        Rest();
+        EXPECT_TRUE(WaitForSteady(kChalkboard)) << "the answer window did not come to rest";
         Screenshot(picture);
+    }
     // The choice again with each try: a click lost while the window settles
-    // would leave the answer button without an answer to give.
-    ASSERT_TRUE(ClickUntil({kAnswer, choice}, kAnswerGiven, answered)) << "the answer was not taken\n" << ReadLog();
-    Rest();
+    // would leave the answer button without an answer to give. Both go
+    // again only while the window is up, not yet gone with the answer.
+    ASSERT_TRUE(ClickUntil({choice, kAnswer}, kChalkboard, 0.9, answered, count)) << "the answer was not taken\n"
+                                                                                 << ReadLog();
+}
+
+void GamePlayer::ContinueToTheBoard(size_t boards)
+{
+    ASSERT_TRUE(ClickUntilChange(kContinue, kLoadingFrame)) << "Continue did not open the loading screen\n"
+                                                           << ReadLog();
+    ASSERT_TRUE(WaitForState(kQuestionBoard, boards)) << "the saved show did not come back to the board\n"
+                                                      << ReadLog();
+    EXPECT_EQ(StateCount(kIntroduction), 0u) << "the opening ran again\n" << ReadLog();
 }
 
 void GamePlayer::AnswerRight(int tile, size_t turn, const char* picture)
 {
     ASSERT_TRUE(WaitForState(kQuestionBoard, turn)) << ReadLog();
-    ASSERT_TRUE(ClickUntil({Tile(tile)}, kQuestion, turn)) << "tile " << tile << " did not open\n" << ReadLog();
-    Answer(kTrue, StateCount(kAnswerGiven) + 1, picture);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(ClickUntil({Tile(tile)}, kTiles, 0.5, kQuestion, turn))
+        << "tile " << tile << " did not open\n" << ReadLog();
+    ASSERT_NO_FATAL_FAILURE(Answer(kTrue, kAnswerGiven, StateCount(kAnswerGiven) + 1, picture));
     ASSERT_TRUE(WaitForState(kRightAnswer, turn)) << "question " << turn << " was not right\n" << ReadLog();
 }
 

@@ -8,17 +8,16 @@
 // With QUILLORY_SCREENSHOT_DIR set, each screen met is saved there as
 // NN-what.png, and the game's logs beside them.
 #include "GameScreen.h"
+#include "SavedShowFile.h"
 #include "game/show/ShowState.h"
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
-
-struct Point {
-    int x, y;
-};
 
 namespace player {
 
@@ -63,7 +62,7 @@ constexpr PictureArea kTiles{90, 110, 620, 438};
 // the drop-out button.
 constexpr Point kTrue{249, 392}, kFalse{551, 392}, kAnswer{400, 488};
 constexpr Point kPeek{566, 156}, kCopy{654, 156};
-constexpr PictureArea kPeekButton{528, 118, 76, 76};
+constexpr PictureArea kPeekButton{528, 118, 76, 76}, kCopyButton{616, 118, 76, 76};
 constexpr Point kAnswerDropOut{90, 30};
 // A typed answer's line.
 constexpr PictureArea kAnswerLine{162, 378, 476, 40};
@@ -99,24 +98,37 @@ protected:
     size_t StateCount(KShow::ShowState state);
     bool WaitForState(KShow::ShowState state, size_t count,
                       std::chrono::milliseconds timeout = std::chrono::seconds(120));
-    // Clicks the points in turn, again and again (a window may not be up
-    // yet), until the show has run the state `count` times.
-    bool ClickUntil(std::initializer_list<Point> points, KShow::ShowState state, size_t count);
+    // Clicks the points in turn until `done` holds. A window may not be
+    // taking clicks yet: the clicks go again, but only while `untouched`
+    // holds (the screen they act on is as it was, so no click landed late;
+    // another would act on what came after).
+    bool ClickUntil(std::initializer_list<Point> points, const std::function<bool()>& untouched,
+                    const std::function<bool()>& done);
+    // The same until the show has run the state `count` times, the clicks
+    // acting on a chalk screen: untouched while more than `share` of
+    // `screen` is chalkboard green once it has come to rest (a button drawn
+    // pressed by a click that was lost leaves it so; one that landed takes
+    // the screen down, and the show has logged its state by the time the
+    // next screen rests).
+    bool ClickUntil(std::initializer_list<Point> points, const PictureArea& screen, double share,
+                    KShow::ShowState state, size_t count);
 
     // Waits until the share of the area's pixels that differ from `before`
     // is at least `share`.
     // The waits allow for a machine busy with other tests.
     bool WaitForChange(const PictureArea& area, const std::vector<unsigned long>& before, double share = 0.2,
                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
-    // Waits until the area looks the same twice in a row.
+    // Waits until the area looks the same twice in a row, turns of the
+    // game's event loop apart (but for a blinking caret).
     bool WaitForSteady(const PictureArea& area, std::chrono::milliseconds timeout = std::chrono::seconds(20));
-    // Clicks the point until the area changes (a screen opens or closes);
-    // the pointer goes back to rest, out of the pictures.
+    // Clicks the point until the area changes (a screen opens or closes),
+    // the pointer resting out of the pictures.
     bool ClickUntilChange(Point point, const PictureArea& area, double share = 0.2);
     void Rest();
     // The answer window is up once its chalkboard covers the studio.
     bool WaitForAnswerWindow();
-    // The share of the area's pixels that are chalkboard green.
+    // The share of the area's pixels of a colour; that are chalkboard green.
+    double Share(const PictureArea& area, bool (*colour)(int r, int g, int b));
     double GreenShare(const PictureArea& area);
     // Waits until more than `share` of the area is chalkboard green (the
     // cards, the board, the final offer are up) and the area is at rest.
@@ -134,6 +146,21 @@ protected:
     // The sound the game mixed into its WAV file: not silence.
     void ExpectSoundIn(const std::string& wav);
     long SaveFileSize();
+    // The player's saved show as the game left it; nothing when there is
+    // none or it is no whole file.
+    std::optional<SavedShowFile> ReadSavedShow();
+    // The player's saved show replaced, as the game writes it.
+    void WriteSavedShow(const SavedShowFile& show);
+    // Waits until the game has saved the show with `right` answers (the
+    // board's step writes it after its log line) and expects it to be
+    // `expected` for the board the game dealt, which holds each grade's two
+    // questions at its two tiles.
+    void ExpectSavedShow(int32_t right,
+                         const std::function<SavedShowFile(const std::vector<int32_t>& board)>& expected);
+    // The player stored by the game's own players' file code as the only
+    // and current player, subtitles on or off: the first start opens no
+    // player choice.
+    void StorePlayer(bool subtitles);
     // Starts the game in the folder with its sound written into a WAV file
     // of this run.
     void Start(const char* run);
@@ -146,10 +173,13 @@ protected:
     void SkipOpening(size_t show);
     // New Show from the menu, up to the classmate choice.
     void StartNewShow();
-    // Once the answer window is up: the choice, then the answer button until
-    // the show has the answer (its `answered`-th); the picture, when asked
-    // for, is taken between the two.
-    void Answer(Point choice, size_t answered, const char* picture);
+    // Once the answer window is up: the choice, then the answer button (it
+    // comes with a choice), until the show has run `answered` `count` times;
+    // the picture, when asked for, is taken between the two.
+    void Answer(Point choice, KShow::ShowState answered, size_t count, const char* picture);
+    // Continue from the menu: the loading screen, then the saved board
+    // (the process's `boards`-th) without the opening.
+    void ContinueToTheBoard(size_t boards);
     // A question picked and answered right.
     void AnswerRight(int tile, size_t turn, const char* picture);
     // The game's window closed by Quit from the menu.

@@ -109,16 +109,44 @@ double GameScreenTest::Difference(const std::vector<unsigned long>& a, const std
     return double(differ) / double(a.size());
 }
 
+std::vector<unsigned long> GameScreenTest::NextPixels(const PictureArea& area, std::chrono::milliseconds pause)
+{
+    std::this_thread::sleep_for(pause);
+    // The second answer comes after the turn in which the first was read
+    // has drawn its frame. A game that does not answer is read as it is.
+    for (int turn = 0; turn < 2; ++turn)
+        mX.Ping(mWindow, 10s);
+    return Pixels(area);
+}
+
 std::vector<unsigned long> GameScreenTest::Settled(const PictureArea& area, int stillSamples)
 {
     std::vector<unsigned long> last = Pixels(area);
-    for (int still = 0, i = 0; i < 150 && still < stillSamples; ++i) {
-        std::this_thread::sleep_for(100ms);
-        std::vector<unsigned long> now = Pixels(area);
-        still = Difference(now, last) < 0.001 ? still + 1 : 0;
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    for (int still = 0; still < stillSamples && std::chrono::steady_clock::now() < deadline;) {
+        std::vector<unsigned long> now = NextPixels(area, 100ms);
+        still = Difference(now, last) < kUnchanged ? still + 1 : 0;
         last = std::move(now);
     }
     return last;
+}
+
+bool GameScreenTest::ClickUntilChange(Point click, const PictureArea& area, double share, Point rest)
+{
+    MovePointer(rest.x, rest.y);
+    const std::vector<unsigned long> before = Settled(area);
+    const auto changed = [&] { return Difference(Pixels(area), before) >= share; };
+    const auto deadline = std::chrono::steady_clock::now() + Patient(20s);
+    while (std::chrono::steady_clock::now() < deadline) {
+        ClickAt(click.x, click.y);
+        MovePointer(rest.x, rest.y);
+        if (WaitUntil(changed, 1s))
+            return true;
+        // A button drawn pressed by a click that was lost changes less.
+        if (Difference(Settled(area), before) >= share / 2)
+            return WaitUntil(changed, 20s);
+    }
+    return false;
 }
 
 void GameScreenTest::PressKey(unsigned long keysym)

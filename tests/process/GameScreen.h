@@ -7,20 +7,28 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "ProcessSupport.h"
 
-// A rectangle of the game's picture (800 x 600 coordinates).
+// A rectangle of the game's picture (800 x 600 coordinates), and a point.
 struct PictureArea {
     int x, y, w, h;
+};
+struct Point {
+    int x, y;
 };
 
 class GameScreenTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // The share of an area's pixels below which it is as it was (a text
+    // caret blinking in it differs by less).
+    static constexpr double kUnchanged = 0.001;
 
     // A working folder of its own holding a copy of the built assets, with
     // mainScript (when given) as scripts/mainloop.lua; its path.
@@ -37,11 +45,21 @@ protected:
     std::vector<unsigned long> Pixels(const PictureArea& area);
     // The share of pixels that differ (1 for grabs of different sizes).
     static double Difference(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b);
+    // The area's pixels after `pause`, once the game's event loop has
+    // turned twice since (it answered two pings): a frame it was due to
+    // draw, however slowly, has been presented.
+    std::vector<unsigned long> NextPixels(const PictureArea& area, std::chrono::milliseconds pause);
     // The area's pixels once they have stayed the same for `stillSamples`
-    // samples a tenth of a second apart (a game slowed down by the
-    // sanitizers may take longer than a sample to draw a frame); as they are
-    // after fifteen seconds when they never rest.
+    // samples a tenth of a second apart, each after a turn of the game's
+    // event loop; as they are after fifteen seconds when they never rest.
     std::vector<unsigned long> Settled(const PictureArea& area, int stillSamples = 3);
+    // Clicks the point until `share` of the area differs from how it was at
+    // rest before the first click, the pointer resting at `rest` while the
+    // area is read. The click is made again only while less than half that
+    // share differs once the area is at rest (a button drawn pressed by a
+    // click that was lost): a click that landed late has changed more, and
+    // another would act on what came after.
+    bool ClickUntilChange(Point click, const PictureArea& area, double share, Point rest);
 
     void PressKey(unsigned long keysym);
     void MovePointer(int pictureX, int pictureY);

@@ -37,9 +37,10 @@ end
 )";
 
 constexpr PictureArea kWhole{0, 0, 800, 600};
-// The player choice's Back button and the main menu's Studio Tour button.
-constexpr int kChoiceBackX = 500, kChoiceBackY = 470;
-constexpr int kStudioX = 400, kStudioY = 460;
+// The player choice's Back button and the main menu's Studio Tour button;
+// where the pointer rests, away from the edges, where it would turn the
+// camera.
+constexpr Point kPlayerChoiceBack{500, 470}, kStudioTour{400, 460}, kAwayFromTheEdges{400, 300};
 // The classmates' heads and shoulders over their pedestals in the intro
 // shot.
 constexpr PictureArea kSeats{60, 300, 680, 140};
@@ -162,17 +163,13 @@ TEST_F(GameStageTest, TheStudioTourOpensFromTheMainMenuAndEscapeGoesBackToIt)
     StartGame(GameFolder());
     if (HasFatalFailure())
         return;
-    MovePointer(400, 300);
-    const std::vector<unsigned long> choice = Drawn();
-    ClickAt(kChoiceBackX, kChoiceBackY);
-    ASSERT_TRUE(WaitUntil([&] { return Difference(Pixels(kWhole), choice) > 0.05; }, 20s)) << "no menu";
-    MovePointer(400, 300);
+    MovePointer(kAwayFromTheEdges.x, kAwayFromTheEdges.y);
+    Drawn();
+    // Each click goes again while its screen may not be taking clicks yet,
+    // but only while the picture is still as it was.
+    ASSERT_TRUE(ClickUntilChange(kPlayerChoiceBack, kWhole, 0.05, kAwayFromTheEdges)) << "no menu";
     const std::vector<unsigned long> menu = Settled(kWhole, 5);
-    ClickAt(kStudioX, kStudioY);
-    // The click lands (its events are sent late, as a hand's) before the
-    // pointer moves away from the edges.
-    ASSERT_TRUE(WaitUntil([&] { return Difference(Pixels(kWhole), menu) > 0.5; }, 20s)) << "no studio";
-    MovePointer(400, 300);
+    ASSERT_TRUE(ClickUntilChange(kStudioTour, kWhole, 0.5, kAwayFromTheEdges)) << "no studio";
     const std::vector<unsigned long> wide = Drawn();
 
     PressKey(XK_space);

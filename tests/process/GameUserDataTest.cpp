@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <thread>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -80,8 +79,8 @@ protected:
     std::string ReadLog() const { return ReadAll(mUser + "/logfile.txt"); }
 
     // Runs the game until its log has `awaited` (by default its first idle
-    // event: its start-up is over; with none, a second of its window, for
-    // when the log cannot be written) and closes it.
+    // event: its start-up is over; with none, for when the log cannot be
+    // written, until its window shows its first screen) and closes it.
     void RunOnce(const char* awaited = "First idle event", std::vector<std::string> arguments = {})
     {
         const pid_t pid = Start(std::move(arguments));
@@ -92,7 +91,7 @@ protected:
             ASSERT_TRUE(WaitUntil([&] { return ReadLog().find(awaited) != std::string::npos; }, kStartTimeout))
                 << ReadLog();
         else
-            std::this_thread::sleep_for(1s);
+            ASSERT_TRUE(WaitUntil([&] { return mX.ShowsAPicture(window); }, kStartTimeout)) << "nothing was drawn";
         ASSERT_TRUE(mX.SendDeleteWindow(window));
         const std::optional<int> status = WaitChild(pid, 10s);
         ASSERT_TRUE(status.has_value());

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 extern char** environ;
@@ -270,6 +271,23 @@ Window XClient::GetFocus()
     int revert = 0;
     XGetInputFocus(mDisplay, &focus, &revert);
     return focus;
+}
+
+bool XClient::ShowsAPicture(Window window)
+{
+    XWindowAttributes attributes{};
+    if (!mDisplay || !window || !XGetWindowAttributes(mDisplay, window, &attributes))
+        return false;
+    XImage* image = XGetImage(mDisplay, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    std::set<unsigned long> colours;
+    for (int y = 0; y < attributes.height && colours.size() <= 16; y += 4)
+        for (int x = 0; x < attributes.width && colours.size() <= 16; x += 4)
+            colours.insert(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return colours.size() > 16;
 }
 
 std::string XClient::GetTitle(Window window)

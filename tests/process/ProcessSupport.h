@@ -64,6 +64,9 @@ public:
     // A small window of our own that takes the input focus.
     Window MakeFocusedWindow();
     Window GetFocus();
+    // True once the window shows more than a few colours: something has
+    // been drawn in it.
+    bool ShowsAPicture(Window window);
     std::string GetTitle(Window window);
 
 private:

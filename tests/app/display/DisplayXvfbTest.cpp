@@ -28,6 +28,7 @@
 #include "render/DXContext.h"
 #include "render/Platform.h"
 #include "render/PlatformData.h"
+#include "support/Patience.h"
 #include "render/PixelCalibration.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
@@ -95,11 +96,12 @@ protected:
     TPlatform* Platform() const { return GetPlatform(); }
     GfxDisplay* Gfx() const { return Platform()->GetData()->mDirectDraw; }
 
-    // Runs the event pump until pred() holds (or about three seconds pass);
-    // the events seen are collected.
+    // Runs the event pump until pred() holds (or Patient(3 s) pass); the
+    // events seen are collected.
     bool PumpUntil(const std::function<bool()>& pred, std::vector<TPlatformEvent>* seen = nullptr)
     {
-        for (int i = 0; i < 600; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + Patient(std::chrono::seconds(3));
+        while (std::chrono::steady_clock::now() < deadline) {
             TPlatformEvent event;
             PollPlatformEvent(event);
             if (seen && event.type != kEventIdle && event.type != kEventNothing)

@@ -10,6 +10,7 @@
 
 #include "AudioTestSupport.h"
 #include "os/audio/AudioDevice.h"
+#include "support/Patience.h"
 #include "support/RefusedThreads.h"
 
 namespace {
@@ -225,7 +226,7 @@ TEST(AudioDevice, SdlDummyDriverPullsTheMixer)
     buffer->Play(kAudioPlayLooping);
     device->Advance(100000); // SDL keeps its own time
     Cursors c{0, 0};
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto until = std::chrono::steady_clock::now() + Patient(std::chrono::seconds(5));
     while (c.write < 8192 && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         c = GetCursors(*buffer);

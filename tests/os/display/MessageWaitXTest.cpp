@@ -14,6 +14,7 @@
 
 #include "os/window/MessageQueue.h"
 #include "os/window/Window.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ protected:
     // tests start once a wait of 20 ms passes without any.
     static void Settle()
     {
-        auto end = Clock::now() + milliseconds(3000);
+        auto end = Clock::now() + Patient(milliseconds(3000));
         do {
             Drain();
             auto start = Clock::now();

@@ -12,6 +12,7 @@
 #include "os/window/MessageQueue.h"
 #include "os/window/Timer.h"
 #include "os/window/Window.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ protected:
     template <class Pred>
     bool PumpUntil(Pred pred, int ms = 3000)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        auto end = std::chrono::steady_clock::now() + Patient(std::chrono::milliseconds(ms));
         while (!pred()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;

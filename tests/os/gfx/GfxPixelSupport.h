@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "os/gfx/GfxInject.h"
 #include "os/gfx/GfxMessageBox.h"
 #include "os/window/Window.h"
+#include "support/Patience.h"
 
 struct GfxScreenVertex {
     float x, y, z, rhw;
@@ -80,15 +82,19 @@ protected:
         GfxInjectReset();
     }
 
-    // Lets SDL and the X server settle after a mode change.
-    void Pump(int rounds = 10)
+    // Pumps SDL's events until the window has the size (the X server
+    // answers a mode change in its own time); false when it never does.
+    bool PumpUntilSize(int32_t width, int32_t height)
     {
-        for (int i = 0; i < rounds; ++i) {
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-            }
-            SDL_Delay(10);
-        }
+        return WaitUntil(
+            [&] {
+                SDL_Event e;
+                while (SDL_PollEvent(&e)) {
+                }
+                int32_t w = 0, h = 0;
+                return display->GetWindowSize(&w, &h) && w == width && h == height;
+            },
+            std::chrono::seconds(1));
     }
 
     void Quad(float l, float t, float r, float b, uint32_t colour, float z = 0.0f, float u0 = 0,

@@ -114,7 +114,7 @@ TEST_F(GfxPixels, WindowedPresentShowsTheBackBufferAsIs)
     back->Fill(nullptr, 0xFF202020);
     back->Fill(&tl, 0xFFFF0000);
     back->Fill(&br, 0xFF0000FF);
-    Pump();
+    ASSERT_TRUE(PumpUntilSize(800, 600));
     ASSERT_EQ(display->Present(), GfxResult::Ok);
     EXPECT_EQ(display->GetPresentRect(), (GfxRect{0, 0, 800, 600}));
     std::vector<uint32_t> front;
@@ -132,7 +132,7 @@ TEST_F(GfxPixels, FullScreenLetterboxesAndMapsTheMouse)
 {
     ASSERT_EQ(device->EndScene(), GfxResult::Ok);
     ASSERT_EQ(display->Create(window, {800, 600, 32, true}), GfxResult::Ok);
-    Pump();
+    ASSERT_TRUE(PumpUntilSize(1280, 1024));
     int32_t w = 0, h = 0;
     ASSERT_TRUE(display->GetWindowSize(&w, &h));
     ASSERT_EQ(w, 1280);
@@ -172,7 +172,7 @@ TEST_F(GfxPixels, FullScreenLetterboxesAndMapsTheMouse)
 
     // Back to a window: the picture is unscaled again.
     ASSERT_EQ(display->Create(window, {800, 600, 32, false}), GfxResult::Ok);
-    Pump();
+    ASSERT_TRUE(PumpUntilSize(800, 600));
     ASSERT_TRUE(display->GetWindowSize(&w, &h));
     EXPECT_EQ(w, 800);
     EXPECT_EQ(h, 600);
@@ -187,7 +187,7 @@ TEST_F(GfxPixels, FullScreenShowsTheSamePictureAsAWindow)
     std::vector<uint32_t> windowed;
     ASSERT_EQ(display->ReadBack({0, 0, 800, 600}, &windowed), GfxResult::Ok);
     ASSERT_EQ(display->Create(window, {800, 600, 32, true}), GfxResult::Ok);
-    Pump();
+    ASSERT_TRUE(PumpUntilSize(1280, 1024));
     device = display->GetDevice();
     ASSERT_EQ(device->BeginScene(), GfxResult::Ok);
     ASSERT_EQ(device->Clear(GfxClear::Target | GfxClear::ZBuffer, 0xFF000000, 1.0f), GfxResult::Ok);
@@ -250,7 +250,7 @@ TEST_F(GfxPixels, CursorScalesWithTheLetterboxedPicture)
 {
     ASSERT_EQ(device->EndScene(), GfxResult::Ok);
     ASSERT_EQ(display->Create(window, {800, 600, 32, true}), GfxResult::Ok);
-    Pump();
+    ASSERT_TRUE(PumpUntilSize(1280, 1024));
     display->GetBackBuffer()->Fill(nullptr, 0xFF000000);
     auto cursor = Texture(10, 10, std::vector<uint32_t>(100, 0xFFFFFFFF));
     ASSERT_EQ(display->SetCursorImage(cursor.get(), 0, 0, true), GfxResult::Ok);
@@ -270,7 +270,7 @@ TEST_F(GfxPixels, DisplayModeChangesKeepTheContextAndSurfaces)
     auto tex = Texture(2, 2, {0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C});
     ASSERT_EQ(device->EndScene(), GfxResult::Ok);
     ASSERT_EQ(display->Create(window, {640, 480, 32, false}), GfxResult::Ok);
-    Pump();
+    ASSERT_TRUE(PumpUntilSize(640, 480));
     EXPECT_EQ(display->GetBackBuffer()->Width(), 640u);
     EXPECT_EQ(display->GetDevice()->GetViewport().height, 480);
     GfxLocked lk;

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "render/GfxRenderDevice.h"
 #include "render/Renderer.h"
 #include "render/VertexList.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -372,12 +374,17 @@ TEST_F(RenderPixels, WindowAndFullScreenGiveTheSamePicture)
     EXPECT_EQ(windowed[size_t(22) * 800 + 15], Rgb(255, 0, 0));
 
     ASSERT_EQ(mDisplay->Create(mWindow, {800, 600, 32, true}), GfxResult::Ok);
-    for (int i = 0; i < 10; ++i) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-        }
-        SDL_Delay(10);
-    }
+    // The X server answers the mode change in its own time: SDL's events
+    // until the window fills the screen.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+            }
+            int32_t w = 0, h = 0;
+            return mDisplay->GetWindowSize(&w, &h) && w == 1280 && h == 1024;
+        },
+        std::chrono::seconds(1)));
     DrawScene();
     std::vector<uint32_t> full = Screen();
     ASSERT_EQ(full.size(), windowed.size());
