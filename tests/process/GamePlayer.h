@@ -46,18 +46,18 @@ constexpr PictureArea kStageMainMenuButton{630, 550, 160, 40};
 // A classmate's card; a tile of the board. The five cards; the ten tiles.
 inline Point Card(int i)
 {
-    return {96 + 152 * i, 290};
+    return {108 + 146 * i, 481};
 }
 inline Point Tile(int i)
 {
-    return {90 + (i % 2) * 320 + 150, 110 + (i / 2) * 90 + 39};
+    return {90 + (i % 2) * 320 + 150, 130 + (i / 2) * 74 + 32};
 }
-constexpr PictureArea kCards{28, 200, 744, 180};
+constexpr PictureArea kCards{40, 414, 720, 134};
 inline PictureArea CardArea(int i)
 {
-    return {28 + 152 * i, 200, 136, 180};
+    return {40 + 146 * i, 414, 136, 134};
 }
-constexpr PictureArea kTiles{90, 110, 620, 438};
+constexpr PictureArea kTiles{90, 130, 620, 360};
 // The answer window: true, false, the answer button, the helps' tray and
 // the drop-out button.
 constexpr Point kTrue{249, 392}, kFalse{551, 392}, kAnswer{400, 488};
