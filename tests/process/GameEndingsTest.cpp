@@ -30,6 +30,8 @@ constexpr size_t kBoardQuestions = 10;
 constexpr PictureArea kOfferLabels{95, 430, 610, 64};
 // The money display down the left of the picture.
 constexpr PictureArea kMoneyDisplay{10, 10, 130, 230};
+// Where the drop-out banners rest: top right, clear of the studio screen.
+constexpr PictureArea kRestingBanner{528, 108, 264, 112};
 // The question numbers in file order, a board the game may deal.
 const std::vector<int32_t> kFileOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
@@ -169,9 +171,13 @@ void GameEndingsTest::TakeTheMoneyAtTheOffer()
     ASSERT_TRUE(WaitForChange(kOfferLabels, studio, 0.2, 90s)) << "the offer did not come\n" << ReadLog();
     EXPECT_TRUE(WaitForSteady(kOfferLabels)) << "the offer did not come to rest";
     Screenshot("final-offer-stakes");
+    const std::vector<unsigned long> noBanner = Pixels(kRestingBanner);
     ASSERT_TRUE(ClickUntil({kOfferDropOut}, kOfferChoices, 0.5, kDropOut, 1))
         << "the offer's Drop Out did not end the show\n" << ReadLog();
     Rest();
+    // The banner of what the player takes home comes over the studio.
+    EXPECT_TRUE(WaitForChange(kRestingBanner, noBanner, 0.3)) << "no banner after taking the money\n" << ReadLog();
+    Screenshot("take-home-banner");
     // Nothing of the offer: the studio as it was before the offer came.
     EXPECT_TRUE(WaitUntil([&] { return Difference(Pixels(kOfferLabels), studio) < 0.02; }, 5s))
         << "the offer's labels stay on screen after taking the money: "
