@@ -36,6 +36,15 @@ TMousePos PointerPos()
     return platform ? platform->GetMousePos() : TMousePos();
 }
 
+// Where a button went down or up: the message's client position, so that a
+// click read late by a busy game counts where it was made, not where the
+// pointer has moved since.
+TMousePos ButtonPos(const OsMessage& msg)
+{
+    TPlatform* platform = GetPlatform();
+    return platform ? platform->ClientToPicture(OsLParamX(msg.lParam), OsLParamY(msg.lParam)) : TMousePos();
+}
+
 void Report(TPlatformEvent& event, int32_t type, int32_t param = 0)
 {
     event = TPlatformEvent();
@@ -159,7 +168,7 @@ void MapButton(TPlatformApp& app, const OsMessage& msg, TPlatformEvent& event)
     }
 
     Report(event, type, code);
-    SetPointer(event, PointerPos());
+    SetPointer(event, message == OsMsg::MouseWheel ? PointerPos() : ButtonPos(msg));
     if (!IsRelease(message))
         event.param2 = FlagMapping(keys);
 }

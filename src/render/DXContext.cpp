@@ -599,6 +599,12 @@ TMousePos TDXContext::GetMousePos()
     return mPosition;
 }
 
+TMousePos TDXContext::ClientToPicture(int32_t x, int32_t y) const
+{
+    ClientToLogical(x, y);
+    return {x, y};
+}
+
 void TDXContext::EraseMouseImage()
 {
     // The back buffer never holds the cursor: nothing to restore there.

@@ -115,6 +115,8 @@ public:
     void ResetMouse();
     void SyncMouse();
     TMousePos GetMousePos();
+    // A client position (the window's pixels) in logical pixels.
+    TMousePos ClientToPicture(int32_t x, int32_t y) const;
     void EraseMouseImage();
     // Before a frame (copyFront): the back buffer already holds the picture
     // without the cursor. False when there is no mode.

@@ -924,6 +924,11 @@ TMousePos TPlatform::GetMousePos()
     return mData->mContext->GetMousePos();
 }
 
+TMousePos TPlatform::ClientToPicture(int32_t x, int32_t y)
+{
+    return mData->mContext->ClientToPicture(x, y);
+}
+
 void TPlatform::MouseLeft()
 {
     mData->mContext->HideMouseImage();

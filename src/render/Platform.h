@@ -108,6 +108,8 @@ public:
     TMousePos MoveMouse(int32_t x, int32_t y);
     void SyncMouse();
     TMousePos GetMousePos();
+    // A client position in logical pixels (where a button message was made).
+    TMousePos ClientToPicture(int32_t x, int32_t y);
     void MouseLeft();
     void ResetMouse();
     void SetCursorImage(TTextureRef texture, int32_t hotX, int32_t hotY);

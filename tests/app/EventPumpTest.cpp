@@ -38,22 +38,24 @@ uintptr_t Hi(uint32_t low, int32_t high)
     return OsMakeWParam(low, uint32_t(high));
 }
 
-// One message in, one framework event out. Mouse positions come from the
-// display layer (the pointer was last seen at kX, kY), not from lParam.
+// One message in, one framework event out. A button's position is the
+// message's own (made at kX, kY); the wheel, moves and hovers take the
+// pointer where the display layer last saw it (kX, kY), not lParam.
 const std::vector<MessageCase>& Cases()
 {
+    const intptr_t at = OsMakeLParam(kX, kY);
     static const std::vector<MessageCase> cases = {
-        {"left down", {}, OsMsg::LButtonDown, OsMk::LButton, 0, Ev(5, 0, kX, kY, 0)},
-        {"left down with shift", {}, OsMsg::LButtonDown, OsMk::LButton | kShift, 0, Ev(5, 0, kX, kY, 1)},
-        {"left down with ctrl", {}, OsMsg::LButtonDown, kCtrl, 0, Ev(5, 0, kX, kY, 2)},
-        {"left up drops modifiers", {}, OsMsg::LButtonUp, kShift | kCtrl, 0, Ev(7, 0, kX, kY, 0)},
-        {"right down", {}, OsMsg::RButtonDown, kShift | kCtrl, 0, Ev(6, 1, kX, kY, 3)},
-        {"right up", {}, OsMsg::RButtonUp, kShift, 0, Ev(6, 0, kX, kY, 0)},
-        {"middle down", {}, OsMsg::MButtonDown, kCtrl, 0, Ev(6, 3, kX, kY, 2)},
-        {"middle up", {}, OsMsg::MButtonUp, 0, 0, Ev(6, 2, kX, kY, 0)},
-        {"first extra down", {}, OsMsg::XButtonDown, Hi(kShift, 1), 0, Ev(6, 4, kX, kY, 1)},
-        {"second extra down", {}, OsMsg::XButtonDown, Hi(0, 2), 0, Ev(6, 5, kX, kY, 0)},
-        {"extra down naming no button", {}, OsMsg::XButtonDown, Hi(0, 0), 0, Ev(2)},
+        {"left down", {}, OsMsg::LButtonDown, OsMk::LButton, at, Ev(5, 0, kX, kY, 0)},
+        {"left down with shift", {}, OsMsg::LButtonDown, OsMk::LButton | kShift, at, Ev(5, 0, kX, kY, 1)},
+        {"left down with ctrl", {}, OsMsg::LButtonDown, kCtrl, at, Ev(5, 0, kX, kY, 2)},
+        {"left up drops modifiers", {}, OsMsg::LButtonUp, kShift | kCtrl, at, Ev(7, 0, kX, kY, 0)},
+        {"right down", {}, OsMsg::RButtonDown, kShift | kCtrl, at, Ev(6, 1, kX, kY, 3)},
+        {"right up", {}, OsMsg::RButtonUp, kShift, at, Ev(6, 0, kX, kY, 0)},
+        {"middle down", {}, OsMsg::MButtonDown, kCtrl, at, Ev(6, 3, kX, kY, 2)},
+        {"middle up", {}, OsMsg::MButtonUp, 0, at, Ev(6, 2, kX, kY, 0)},
+        {"first extra down", {}, OsMsg::XButtonDown, Hi(kShift, 1), at, Ev(6, 4, kX, kY, 1)},
+        {"second extra down", {}, OsMsg::XButtonDown, Hi(0, 2), at, Ev(6, 5, kX, kY, 0)},
+        {"extra down naming no button", {}, OsMsg::XButtonDown, Hi(0, 0), at, Ev(2)},
         {"extra up", {}, OsMsg::XButtonUp, Hi(0, 1), 0, Ev(2)},
         {"wheel forward", {}, OsMsg::MouseWheel, Hi(kShift, 120), 0, Ev(6, 6, kX, kY, 1)},
         {"wheel back", {}, OsMsg::MouseWheel, Hi(kCtrl, -120), 0, Ev(6, 7, kX, kY, 2)},
@@ -245,6 +247,20 @@ TEST_F(EventPump, TheClickThatActivatesIsDropped)
     EXPECT_EQ(OsGetCapture(), nullptr);
 }
 
+// A busy game reads a click after the hand has moved on: the press and
+// the release still count where the button went down and came up.
+TEST_F(EventPump, AClickReadLateCountsWhereItWasMade)
+{
+    Motion(kX, kY);
+    PumpUntilIdle();
+    Button(true, SDL_BUTTON_LEFT, 10, 20);
+    Button(false, SDL_BUTTON_LEFT, 12, 22);
+    Motion(300, 200);
+    EXPECT_EQ(Pump(), Ev(5, 0, 10, 20));
+    EXPECT_EQ(Pump(), Ev(7, 0, 12, 22));
+    EXPECT_EQ(Pump(), Ev(8, 0, 300, 200));
+}
+
 TEST_F(EventPump, ClickGuardTimesAndMovies)
 {
     Motion(kX, kY);
@@ -256,10 +272,10 @@ TEST_F(EventPump, ClickGuardTimesAndMovies)
 
     // A release after the guard time counts, and ends the guard.
     guard();
-    OsPostMessage(window, OsMsg::RButtonDown, 0, 0);
+    OsPostMessage(window, OsMsg::RButtonDown, 0, OsMakeLParam(kX, kY));
     EXPECT_EQ(Pump(), Ev(kEventNothing));
     now += kClickGuardMs;
-    OsPostMessage(window, OsMsg::RButtonUp, 0, 0);
+    OsPostMessage(window, OsMsg::RButtonUp, 0, OsMakeLParam(kX, kY));
     EXPECT_EQ(Pump(), Ev(6, 0, kX, kY));
     EXPECT_FALSE(Events().clickGuard);
 
@@ -269,7 +285,7 @@ TEST_F(EventPump, ClickGuardTimesAndMovies)
     OsPostMessage(window, OsMsg::MouseWheel, Hi(0, 120), 0);
     EXPECT_EQ(Pump(), Ev(6, 6, kX, kY));
     EXPECT_TRUE(Events().clickGuard);
-    OsPostMessage(window, OsMsg::MButtonUp, 0, 0);
+    OsPostMessage(window, OsMsg::MButtonUp, 0, OsMakeLParam(kX, kY));
     EXPECT_EQ(Pump(), Ev(6, 2, kX, kY));
     EXPECT_FALSE(Events().clickGuard);
 
@@ -277,9 +293,9 @@ TEST_F(EventPump, ClickGuardTimesAndMovies)
     TWindowManager* manager = app->GetWindowManager();
     guard();
     manager->SetMoviePlaying(true);
-    OsPostMessage(window, OsMsg::LButtonDown, 0, 0);
+    OsPostMessage(window, OsMsg::LButtonDown, 0, OsMakeLParam(kX, kY));
     EXPECT_EQ(Pump(), Ev(5, 0, kX, kY));
-    OsPostMessage(window, OsMsg::LButtonUp, 0, 0);
+    OsPostMessage(window, OsMsg::LButtonUp, 0, OsMakeLParam(kX, kY));
     EXPECT_EQ(Pump(), Ev(7, 0, kX, kY));
     manager->SetMoviePlaying(false);
 
@@ -296,11 +312,11 @@ TEST_F(EventPump, ClickGuardTimesAndMovies)
 
     // A press before the movie took the input keeps its capture only until
     // its release, even when that release is dropped.
-    OsPostMessage(window, OsMsg::LButtonDown, 0, 0);
+    OsPostMessage(window, OsMsg::LButtonDown, 0, OsMakeLParam(kX, kY));
     EXPECT_EQ(Pump().type, kEventLeftDown);
     EXPECT_EQ(OsGetCapture(), window);
     manager->SetMovieInput(true);
-    OsPostMessage(window, OsMsg::LButtonUp, 0, 0);
+    OsPostMessage(window, OsMsg::LButtonUp, 0, OsMakeLParam(kX, kY));
     EXPECT_EQ(Pump(), Ev(kEventNothing));
     EXPECT_EQ(OsGetCapture(), nullptr);
     manager->SetMovieInput(false);
@@ -465,11 +481,11 @@ TEST_F(EventPump, HostedRightButtonsAreMappedButNotDispatched)
         SCOPED_TRACE(hosted ? "hosted" : "not hosted");
         SetHosted(hosted);
         seen.clear();
-        OsPostMessage(window, OsMsg::RButtonDown, 0, 0);
+        OsPostMessage(window, OsMsg::RButtonDown, 0, OsMakeLParam(kX, kY));
         EXPECT_EQ(Pump(), Ev(6, 1, kX, kY));
-        OsPostMessage(window, OsMsg::RButtonUp, 0, 0);
+        OsPostMessage(window, OsMsg::RButtonUp, 0, OsMakeLParam(kX, kY));
         EXPECT_EQ(Pump(), Ev(6, 0, kX, kY));
-        OsPostMessage(window, OsMsg::LButtonDown, 0, 0);
+        OsPostMessage(window, OsMsg::LButtonDown, 0, OsMakeLParam(kX, kY));
         EXPECT_EQ(Pump(), Ev(5, 0, kX, kY));
         EXPECT_EQ(dispatched(OsMsg::RButtonDown), !hosted);
         EXPECT_EQ(dispatched(OsMsg::RButtonUp), !hosted);
