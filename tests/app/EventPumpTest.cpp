@@ -10,6 +10,7 @@
 #include "render/DisplayHost.h"
 #include "render/Renderer.h"
 #include "sound/SoundManager.h"
+#include "support/Patience.h"
 #include "ui/WindowManager.h"
 
 namespace {
@@ -525,31 +526,38 @@ TEST_F(EventPump, TheIdlePassRunsCallbacksAndTasksAndWaitsAtMostAMillisecond)
     app->SetSoundManager(sound);
     sound->QueueCompletion([&] { ++callbacks; });
 
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Pump(), Ev(kEventIdle));
-    auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(taskRuns, 1);
+    // Three passes: the task runs in each, the callback in the first.
+    auto took = Shortest(3, [this] {
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Pump(), Ev(kEventIdle));
+        return std::chrono::steady_clock::now() - start;
+    });
+    EXPECT_EQ(taskRuns, 3);
     EXPECT_EQ(callbacks, 1);
     EXPECT_LT(took, std::chrono::milliseconds(100));
 
     // A message pending: no idle pass.
     OsPostMessage(window, OsMsg::KeyDown, 'A', 0);
     EXPECT_EQ(Pump().type, kEventKeyDown);
-    EXPECT_EQ(taskRuns, 1);
+    EXPECT_EQ(taskRuns, 3);
 
     // Without a sound manager the idle pass still runs the tasks.
     app->SetSoundManager(nullptr); // deletes it
     EXPECT_EQ(Pump(), Ev(kEventIdle));
-    EXPECT_EQ(taskRuns, 2);
+    EXPECT_EQ(taskRuns, 4);
 }
 
 TEST_F(EventPump, IdleWaitIsAboutOneMillisecond)
 {
-    // A thousand idle steps take about a second, not ten.
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 200; ++i)
-        ASSERT_EQ(Pump().type, kEventIdle);
-    auto took = std::chrono::steady_clock::now() - start;
+    // Two hundred idle steps take about 200 ms, not two seconds.
+    int idle = 0;
+    auto took = Shortest(3, [this, &idle] {
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 200; ++i)
+            idle += Pump().type == kEventIdle;
+        return std::chrono::steady_clock::now() - start;
+    });
+    EXPECT_EQ(idle, 600);
     EXPECT_GE(took, std::chrono::milliseconds(200));
     EXPECT_LT(took, std::chrono::milliseconds(2000));
 }

@@ -40,9 +40,9 @@ TEST_F(MessageWait, NothingHappeningWaitsTheWholeTimeout)
         SCOPED_TRACE(timeout);
         auto took = TimedWait(timeout);
         EXPECT_GE(took, milliseconds(timeout));
-        EXPECT_LT(took, milliseconds(timeout) + milliseconds(500));
+        EXPECT_LT(took, milliseconds(timeout) + Patient(milliseconds(500)));
     }
-    EXPECT_LT(TimedWait(0), milliseconds(500));
+    EXPECT_LT(TimedWait(0), Patient(milliseconds(500)));
 }
 
 TEST_F(MessageWait, AnotherThreadsPostEndsTheWaitOnce)

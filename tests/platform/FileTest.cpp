@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/MemoryFile.h"
 #include "platform/PackFile.h"
+#include "support/Patience.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -415,7 +416,7 @@ TEST_F(FileInterface, OnlyRegularFilesOpen)
         EXPECT_EQ(OpenAssetFile("user:folder", mode), nullptr);
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(OpenAssetFile("user:pipe", mode), nullptr);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, Patient(std::chrono::seconds(2)));
     }
     EXPECT_TRUE(IsFolder(mUser + "/folder"));
 

@@ -43,7 +43,7 @@ TEST_F(CursorTest, ThePollSkipsABusyMutexAfterFiveMilliseconds)
     }
     EXPECT_EQ(pos.x, -1);
     EXPECT_GE(waited, std::chrono::milliseconds(5));
-    EXPECT_LT(waited, std::chrono::milliseconds(500));
+    EXPECT_LT(waited, Patient(std::chrono::milliseconds(500)));
     EXPECT_FALSE(platform->TakeCursorPresentDue());
     // Free again, the same poll shows the cursor.
     std::thread([&] { pos = platform->MoveMouse(-1, -1); }).join();

@@ -80,15 +80,17 @@ TEST(SoundManager, TheLatestLiveManagerIsCurrent)
 
 TEST(SoundManager, DestructorEndsTheThreadPromptly)
 {
-    auto manager = std::make_unique<TSoundManager>();
-    manager->SetPollClock(&TestClock);
-    manager->Init(kNullDevice);
-    // Asleep between ticks, or about to be.
-    ASSERT_TRUE(ThreadTicked());
-    auto start = std::chrono::steady_clock::now();
-    manager.reset();
-    auto took = std::chrono::steady_clock::now() - start;
     // The thread sleeps 50 ms between ticks; stopping must not wait for it.
+    auto took = Shortest(5, [] {
+        auto manager = std::make_unique<TSoundManager>();
+        manager->SetPollClock(&TestClock);
+        manager->Init(kNullDevice);
+        // Asleep between ticks, or about to be.
+        EXPECT_TRUE(ThreadTicked());
+        auto start = std::chrono::steady_clock::now();
+        manager.reset();
+        return std::chrono::steady_clock::now() - start;
+    });
     EXPECT_LT(took, std::chrono::milliseconds(40));
 }
 

@@ -3,6 +3,7 @@
 // A wait that succeeds ends at once, so the deadlines are generous: a busy
 // two-core machine, and more so a sanitizer build, runs everything several
 // times slower than a quiet developer's machine.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -36,4 +37,16 @@ bool WaitUntil(F condition, std::chrono::milliseconds quiet)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// The shortest of `tries` timings, each the duration `timedRun` returns. A
+// check that something is prompt takes it: a busy machine stretches one run,
+// a fault every one.
+template <class F>
+std::chrono::steady_clock::duration Shortest(int tries, F timedRun)
+{
+    std::chrono::steady_clock::duration best = timedRun();
+    for (int i = 1; i < tries; ++i)
+        best = std::min<std::chrono::steady_clock::duration>(best, timedRun());
+    return best;
 }

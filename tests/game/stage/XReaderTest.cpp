@@ -8,6 +8,7 @@
 
 #include "XModelFixture.h"
 #include "game/stage/model/XReader.h"
+#include "support/Patience.h"
 
 using namespace KScene;
 using namespace xfile;
@@ -308,7 +309,7 @@ TEST_F(XReaderTest, TruncatedFilesEndEveryLoop)
             EXPECT_LE(mesh->GetIndexCount(), 6u);
         }
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, Patient(std::chrono::seconds(20)));
     mLog->Restart();
     Load(whole.substr(0, whole.size() / 2));
     EXPECT_EQ(LogLines("Model mesh/test.x"), 1);

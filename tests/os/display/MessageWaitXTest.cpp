@@ -142,7 +142,7 @@ TEST_F(MessageWaitX, NothingHappeningWaitsTheWholeTimeout)
         OsWaitMessage(timeout);
         auto took = Clock::now() - start;
         EXPECT_GE(took, milliseconds(timeout));
-        EXPECT_LT(took, milliseconds(timeout) + milliseconds(500));
+        EXPECT_LT(took, milliseconds(timeout) + Patient(milliseconds(500)));
     }
 }
 
