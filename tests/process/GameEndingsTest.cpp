@@ -175,15 +175,25 @@ void GameEndingsTest::TakeTheMoneyAtTheOffer()
     ASSERT_TRUE(ClickUntil({kOfferDropOut}, kOfferChoices, 0.5, kDropOut, 1))
         << "the offer's Drop Out did not end the show\n" << ReadLog();
     Rest();
-    // The banner of what the player takes home comes over the studio.
-    EXPECT_TRUE(WaitForChange(kRestingBanner, noBanner, 0.3)) << "no banner after taking the money\n" << ReadLog();
+    // The banner of what the player takes home comes over the studio, and
+    // nothing of the offer stays: its labels' area is the studio as it was
+    // before the offer came. Both in one look, taken before the show's end
+    // (the log read after the pictures has no end yet), however slow a look.
+    double banner = 0, labels = 1;
+    bool ended = false;
+    const bool seen = WaitUntil(
+        [&] {
+            banner = Difference(Pixels(kRestingBanner), noBanner);
+            labels = Difference(Pixels(kOfferLabels), studio);
+            ended = StateCount(kShowEnd) > 0;
+            return (banner >= 0.3 && labels < 0.02) || ended;
+        },
+        30s);
+    EXPECT_TRUE(seen && !ended) << "after taking the money, " << banner << " of the banner's area changed (0.3 awaited), "
+                                << labels << " of the offer's labels differ from the studio (under 0.02 awaited)"
+                                << (ended ? "; the show ended first" : "") << "\n"
+                                << ReadLog();
     Screenshot("take-home-banner");
-    // Nothing of the offer: the studio as it was before the offer came.
-    EXPECT_TRUE(WaitUntil([&] { return Difference(Pixels(kOfferLabels), studio) < 0.02; }, 5s))
-        << "the offer's labels stay on screen after taking the money: "
-        << Difference(Pixels(kOfferLabels), studio) << " of them differ from the studio";
-    Screenshot("money-taken");
-    EXPECT_EQ(StateCount(kShowEnd), 0u) << "looked at after the show's end";
     ASSERT_TRUE(WaitForState(kShowEnd, 1)) << "the dropped show did not end\n" << ReadLog();
 }
 

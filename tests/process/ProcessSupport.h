@@ -23,8 +23,9 @@ private:
 };
 
 // How long a game may take to open its window and reach its first idle event
-// on a quiet machine (waits give it Patience.h's factor).
-constexpr std::chrono::seconds kStartTimeout{20};
+// (waits give it Patience.h's factor). A quiet machine takes a few seconds;
+// two cores that start the played games beside it took over a minute.
+constexpr std::chrono::seconds kStartTimeout{60};
 
 struct ChildOptions {
     std::vector<std::string> arguments;           // after the program name

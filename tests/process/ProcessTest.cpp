@@ -120,7 +120,7 @@ TEST_F(ProcessTest, OpensItsWindowAndEndsWhenTheWindowIsClosed)
     pid_t pid = Start();
     ASSERT_GT(pid, 0);
     Window window = mX.WaitForWindowOfProcess(pid, kStartTimeout);
-    ASSERT_NE(window, 0u) << "no window appeared";
+    ASSERT_NE(window, 0u) << "no window appeared" << (IsRunning(pid) ? "" : " (ended)") << "\n" << ReadLog();
     EXPECT_FALSE(mX.GetTitle(window).empty());
     EXPECT_TRUE(WaitUntil([&] { return mX.GetFocus() == window; }, 10s))
         << "the window did not take the focus when shown";
@@ -142,7 +142,7 @@ TEST_F(ProcessTest, SecondCopyBringsTheFirstToTheFrontAndEnds)
     pid_t first = Start();
     ASSERT_GT(first, 0);
     Window window = mX.WaitForWindowOfProcess(first, kStartTimeout);
-    ASSERT_NE(window, 0u);
+    ASSERT_NE(window, 0u) << ReadLog();
     // Its start-up asks for the focus (more than once); only after that is
     // over can another window keep the focus.
     ASSERT_TRUE(WaitForStartUp()) << ReadLog();
